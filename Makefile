@@ -1,0 +1,58 @@
+# Thin front door over CMake.  `make run` and `make test` are all a newcomer needs.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD ?= build
+CMAKE ?= cmake
+
+.PHONY: all build run serve test test-asan test-tsan fuzz fuzz-ci bench clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+# Local mode on this terminal, with the sample configuration beside the binary.
+run: build
+	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
+	$(BUILD)/ansi /L
+
+# A stand-in board on 127.0.0.1:2323: `telnet 127.0.0.1 2323` reaches the door.
+serve: build
+	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
+	$(BUILD)/doorserve --door $(BUILD)/ansi
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
+test-asan:
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=address
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The threaded parts (comm tests, end-to-end tests) under ThreadSanitizer.
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=thread
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L 'comm|e2e'
+
+FUZZ_SECONDS ?= 60
+fuzz:
+	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+	tests/fuzz/run-all $(FUZZ_SECONDS) build-fuzz/fuzz
+
+fuzz-ci:
+	$(MAKE) fuzz FUZZ_SECONDS=20
+
+bench:
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build-bench -j $(JOBS)
+	bench/run-all build-bench
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz build-bench

@@ -1,0 +1,3 @@
+#pragma once
+// The program: module start-up in order, the door's start-up, the menu.
+int ProgramMain(int argc, char** argv);

@@ -1,0 +1,32 @@
+#pragma once
+// The one comm object the door uses, and the plain procedures through which
+// the door reaches it.
+#include <cstdint>
+
+#include "comm/comm_object.h"
+
+extern CommObject* ActiveComm;      // none until CommCreate
+extern std::int32_t ActiveCommType;  // 1 serial, 2 telnet, 3 standard I/O
+
+void CommUnitInit();
+// Kind 1 SerialComm, 2 TelnetComm, 3 StdioComm; any other kind makes no
+// object (ActiveComm stays none).
+void CommCreate(std::int32_t kind);
+void CommOpenHandle(CommHandle handle);
+bool CommOpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                  std::uint8_t stopBits);
+void CommSetDtr(bool on);
+bool CommCharAvailable();
+bool CommCarrier();
+char CommGetChar();
+bool CommSendChar(char c);
+void CommClose();
+
+// Thread entries the drivers' threads run; they reach the object through
+// ActiveComm.
+void ReaderThreadEntry(void* unused);
+void WriterThreadEntry(void* unused);
+
+// Test seam: make `object` the active comm object of the given kind (the
+// dispatch does not own it).  Pass nullptr to remove it.
+void CommInstallForTest(CommObject* object, std::int32_t kind);

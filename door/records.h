@@ -1,0 +1,129 @@
+#pragma once
+// The door's three global records.  They live for the whole process, start
+// zero-filled, get their defaults from DoorInit and are filled by start-up.
+// Texts are CP437 byte strings with a fixed capacity: storing a longer value
+// keeps its first characters (StoreText).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+// Drop-file kind, configuration line 1.
+enum DropFileType : std::uint8_t {
+  DropNone = 0,
+  DropQuarn = 1,
+  DropDorinfo = 2,
+  DropDoorSys = 3,
+  DropDoor32 = 4,
+};
+
+// Text capacities of the record fields.
+namespace cap {
+constexpr std::size_t ConfigFileName = 20;
+constexpr std::size_t DoorName = 30;
+constexpr std::size_t LimitText = 60;  // TimeUpText, InactivityText, KickText
+constexpr std::size_t SysopName = 30;
+constexpr std::size_t BbsName = 40;
+constexpr std::size_t DropFilePath = 60;
+constexpr std::size_t BbsSoftware = 60;
+constexpr std::size_t UserName = 30;
+constexpr std::size_t RealName = 30;
+constexpr std::size_t Location = 30;
+constexpr std::size_t PhoneNumber = 14;
+constexpr std::size_t BirthDate = 8;
+constexpr std::size_t Text = 255;  // any other text
+}  // namespace cap
+
+// The first `capacity` characters of `value`.
+std::string CutText(std::string_view value, std::size_t capacity);
+inline void StoreText(std::string& field, std::string_view value, std::size_t capacity) {
+  field = CutText(value, capacity);
+}
+
+struct TDoorSettings {
+  std::string ConfigFileName;
+  std::string DoorName;
+  std::uint8_t ChatSysopFg = 0;
+  std::uint8_t ChatSysopBg = 0;
+  std::uint8_t ChatUserFg = 0;
+  std::uint8_t ChatUserBg = 0;
+  std::uint8_t StatusBarBg = 0;
+  std::uint8_t StatusBracketColour = 0;
+  std::uint8_t StatusTextColour = 0;
+  std::uint8_t StatusHighColour = 0;
+  bool StatusBarEnabled = false;
+  std::string TimeUpText;
+  std::string InactivityText;
+  std::int32_t InactivityMinutes = 0;
+  std::string KickText;
+  std::string ProgramDir;  // ends in "/"; whole path kept
+  std::string StartDir;    // ends in "/"; whole path kept
+  std::string SysopName;
+  std::string BbsName;
+  std::uint8_t DropType = DropNone;
+  std::string DropFilePath;
+  std::string BbsSoftware;
+};
+
+struct TCallerInfo {
+  std::int32_t UserRecord = 0;
+  std::string UserName;
+  std::string RealName;
+  std::string Location;
+  std::int32_t TimeLimit = 0;
+  std::int32_t SecurityLevel = 0;
+  std::string PhoneNumber;
+  std::string BirthDate;
+};
+
+struct TDoorSession {
+  bool LocalMode = false;
+  bool LocalRequested = false;
+  bool StdioRequested = false;  // /S: the caller's line is standard input/output
+  bool LastKeyLocal = false;
+  std::uint8_t NodeNumber = 0;
+  std::uint8_t CommType = 0;
+  std::int32_t CommPort = 0;
+  std::int32_t BaudRate = 0;
+  std::int32_t DteRate = 0;
+  platform::ClockReading StartTime;
+  std::int32_t LastShownMinutes = 0;
+  bool KeyUp = false;
+  bool KeyDown = false;
+  bool KeyLeft = false;
+  bool KeyRight = false;
+  bool KeyHome = false;
+  bool KeyEnd = false;
+  bool KeyDelete = false;
+  bool HangupRequested = false;
+  bool SysopKeyHandled = false;
+  bool InChat = false;
+  bool ChatEndRequested = false;
+  bool StatusHelpShown = false;
+  bool LineOpen = false;
+  platform::ClockReading LastKeyTime;
+};
+
+extern TDoorSettings DoorSettings;
+extern TCallerInfo CallerInfo;
+extern TDoorSession DoorSession;
+
+// Default texts.
+inline constexpr std::string_view kDefaultTimeUpText =
+    "|07S|15orry, time's up!  |07R|15eturning to BBS ...";
+inline constexpr std::string_view kDefaultInactivityText =
+    "|07% |02i|10nactivity |02t|10imeout, returning to bbs ...";
+inline constexpr std::string_view kDefaultKickText = "|08% |07returning to bbs |08%";
+
+// Exit codes.
+namespace exitcode {
+constexpr int Normal = 0;
+constexpr int ConfigMissing = 1;
+constexpr int ConfigBad = 2;
+constexpr int DropFileMissing = 4;
+constexpr int PortNotOpened = 5;
+constexpr int FileUnreadable = 3;  // a file exists but stays unreadable after the retries
+constexpr int ConnectionLost = 10;
+constexpr int Kicked = 69;
+}  // namespace exitcode

@@ -1,0 +1,29 @@
+#pragma once
+// The door's only source of time.  Everything that asks "what time is it"
+// (the session clock, time limits, inactivity) reads LocalTimeNow, so tests
+// can move the clock instead of waiting minutes.
+#include <cstdint>
+
+namespace platform {
+
+// Local time of day as the PC clock gives it.
+struct ClockReading {
+  int hour = 0;        // 0-23
+  int minute = 0;      // 0-59
+  int second = 0;      // 0-59
+  int hundredths = 0;  // 0-99
+};
+
+// The local time of day; while a test clock is set, that reading instead.
+ClockReading LocalTimeNow();
+
+// Test seam: from now on LocalTimeNow returns `reading` until changed again.
+void SetTestClock(const ClockReading& reading);
+// Back to the real clock.
+void ClearTestClock();
+
+// Milliseconds from an arbitrary fixed point; never goes backwards.
+// Used for short waits and batching, never for the session clock.
+std::int64_t MonotonicMs();
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Process-level services: the command line, the program file, the current
+// directory, and the one way out of the process.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Called once by main with the raw arguments.
+void SetCommandLine(int argc, char** argv);
+// Parameters 1..n (the program name excluded).
+const std::vector<std::string>& CommandLineParams();
+
+// Full path of the running program file (/proc/self/exe).
+std::string ProgramFilePath();
+
+// Current directory, ending in "/".
+std::string CurrentDirectory();
+// Change the current directory; on failure returns false and sets *err to errno.
+bool ChangeDirectory(const std::string& path, int* err);
+
+// Exit procedures run once, most recently registered first, on every end of
+// the process: HaltProcess, a handled signal, std::terminate.
+using ExitProc = void (*)();
+void RegisterExitProc(ExitProc proc);
+
+// The single end of the process: runs the exit procedures (once; a call made
+// while they run ends the process at once with the code in force), then ends
+// the process with `code` without running static destructors, so no
+// destructor can race a thread that is still running.
+[[noreturn]] void HaltProcess(int code);
+
+// The exit code HaltProcess will end with; an exit procedure may replace it.
+void SetExitCode(int code);
+int ExitCodeInForce();
+
+// SIGTERM, SIGHUP and SIGINT are recorded and acted on by the main thread at
+// its next wait (see wait.h): the process then halts with 128 + signal number.
+// SIGPIPE is ignored.  Fatal signals restore the terminal before dying.
+void InstallSignalHandlers();
+// The signal number waiting to be acted on, or 0.
+int PendingSignal();
+// File descriptor that becomes readable when a signal is pending (for poll).
+int SignalWakeFd();
+
+// Write text to standard error, whole, unbuffered.
+void WriteStdErr(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// How the main thread waits.  Every main-thread wait goes through here, so
+// that pending signals are acted on and the sysop's terminal is brought up to
+// date before the door sleeps.
+
+namespace platform {
+
+// Called before every wait (the local console flushes its picture).
+using BeforeWaitHook = void (*)();
+void SetBeforeWaitHook(BeforeWaitHook hook);
+
+// A source of input the main thread waits on besides the input wake event:
+// the local keyboard registers its descriptor here.  `fd` < 0 removes it.
+void SetKeyboardFd(int fd);
+// The keyboard's own deadline (a lone ESC waiting to become a key): a wait
+// never lasts past it.  -1 for none.  MonotonicMs() time.
+void SetKeyboardDeadline(long long monotonicMs);
+
+// Wait up to `ms` milliseconds, returning early when the keyboard descriptor
+// is readable, the input wake event is set, or the keyboard deadline passes.
+// A pending signal halts the process from here.
+void WaitForInput(int ms);
+
+// Pause `ms` milliseconds (input does not end it).  A pending signal halts
+// the process from here.
+void SleepMs(int ms);
+
+// Thread-safe: something arrived for the main thread (bytes received, the
+// connection changed).  Wakes a WaitForInput.
+void SetInputWake();
+// Main thread: forget earlier wakes before looking at the sources again.
+void ResetInputWake();
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+#pragma once
+// Five tones on the local machine; returns when they have played.
+void AlertTune();

@@ -1,0 +1,4 @@
+#pragma once
+void SetCursorLines(int start, int end);
+void HideCursor();
+void ShowCursor();

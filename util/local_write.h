@@ -1,0 +1,8 @@
+#pragma once
+// Local-console-only output: pipe-coloured sysop messages and direct writes
+// at a screen position.  Nothing here reaches the line.
+#include <string_view>
+
+void LocalWritePipe(std::string_view text);
+// 1-based screen column and row, current TextAttribute, cursor untouched.
+void WriteAtPosition(int column, int row, std::string_view text);
