@@ -1,0 +1,22 @@
+#pragma once
+// The door's command line: /L local mode, /N<node>, /P<drop-file directory>,
+// /? help, /S caller on standard input/output; "-" works as the prefix too.
+// Only the character after the prefix selects the option (/LOCAL is /L).
+#include <cstddef>
+
+// Parameters looked at; the rest of a longer command line is ignored.
+constexpr std::size_t kMaxCommandParams = 15;
+// Each parameter is upper-cased and cut to this many characters before it is
+// looked at; a /P value is taken from the whole parameter instead, since a
+// directory cut short names another directory.
+constexpr std::size_t kCommandParamLength = 35;
+
+// Reads platform::CommandLineParams(): clears LocalRequested and LocalMode,
+// sets NodeNumber (1 unless /N gives another), LocalRequested, StdioRequested
+// and DoorSettings.DropFilePath (ending in "/" afterwards).  For /? shows the
+// help and ends the process (exit code 0).
+void ParseCommandLine();
+
+// The command-line help on the local console (and on standard error when
+// the console is headless); ends the process with exit code 0.
+[[noreturn]] void ShowCommandLineHelp();
