@@ -30,6 +30,9 @@ void RegisterExitProc(ExitProc proc);
 // destructor can race a thread that is still running.
 [[noreturn]] void HaltProcess(int code);
 
+// True once HaltProcess has begun running the exit procedures.
+bool ProcessIsHalting();
+
 // The exit code HaltProcess will end with; an exit procedure may replace it.
 void SetExitCode(int code);
 int ExitCodeInForce();
@@ -38,6 +41,9 @@ int ExitCodeInForce();
 // its next wait (see wait.h): the process then halts with 128 + signal number.
 // SIGPIPE is ignored.  Fatal signals restore the terminal before dying.
 void InstallSignalHandlers();
+// Called from a fatal-signal handler before the process dies: must be
+// async-signal-safe (the console puts the terminal mode back).
+void SetFatalSignalHook(void (*hook)());
 // The signal number waiting to be acted on, or 0.
 int PendingSignal();
 // File descriptor that becomes readable when a signal is pending (for poll).

@@ -1,0 +1,3 @@
+#pragma once
+// The main menu: four test screens and quit.
+void MainMenu();

@@ -1,0 +1,34 @@
+#include "door/io/chat.h"
+
+#include <string>
+
+#include "door/io/input.h"
+#include "door/io/output.h"
+#include "door/io/pipe.h"
+#include "door/records.h"
+
+void ChatMode() {
+  DoorSession.ChatEndRequested = false;
+  DoorSession.InChat = true;
+  DoorNewLine();
+  DoorWritePipeLn("|B0|08[|03c|11hat |03m|11ode |03i|11nitiated|08]");
+  DoorNewLine();
+  while (!DoorSession.ChatEndRequested) {
+    std::uint8_t key = DoorReadKey();
+    // Each side types in its own colours; nothing is sent while they hold.
+    if (DoorSession.LastKeyLocal) {
+      SetColours(DoorSettings.ChatSysopFg, DoorSettings.ChatSysopBg);
+    } else {
+      SetColours(DoorSettings.ChatUserFg, DoorSettings.ChatUserBg);
+    }
+    DoorWrite(std::string(1, static_cast<char>(key)));
+    if (key == 13) DoorWrite("\n");
+    if (key == 8) {
+      DoorWrite(" ");
+      DoorWrite("\b");
+    }
+  }
+  DoorWritePipeLn("|08[|03c|11hat |03m|11ode |03t|11erminated|08]");
+  DoorNewLine();
+  DoorSession.InChat = false;
+}

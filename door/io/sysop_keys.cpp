@@ -1,0 +1,59 @@
+#include "door/io/sysop_keys.h"
+
+#include "comm/dispatch.h"
+#include "door/io/chat.h"
+#include "door/io/output.h"
+#include "door/io/status_bar.h"
+#include "door/records.h"
+#include "platform/process.h"
+#include "screen/console.h"
+
+namespace {
+
+// A modem that ignores DTR still hangs up on the Hayes escape and ATH0.
+[[noreturn]] void HangUp() {
+  DoorSession.HangupRequested = true;
+  if (DoorSession.LocalMode) platform::HaltProcess(exitcode::Normal);
+  CommSetDtr(false);
+  SleepMs(2000);
+  if (CommCarrier()) {
+    SendRemote("+++");
+    SleepMs(1000);
+    SendRemote("ATH0\r");
+    SleepMs(1000);
+  }
+  CommSetDtr(false);
+  platform::HaltProcess(exitcode::Normal);
+}
+
+}  // namespace
+
+void HandleSysopKey(std::uint8_t scan) {
+  DoorSession.SysopKeyHandled = false;
+  switch (scan) {
+    case scancode::AltC:
+      DoorSession.SysopKeyHandled = true;
+      if (!DoorSession.InChat) {
+        ChatMode();
+      } else {
+        DoorSession.ChatEndRequested = true;
+      }
+      break;
+    case scancode::AltH:
+      HangUp();
+    case scancode::AltZ:
+      if (DoorSession.StatusHelpShown) {
+        DrawStatusBar();
+        DoorSession.StatusHelpShown = false;
+      } else {
+        DrawStatusHelp();
+      }
+      DoorSession.SysopKeyHandled = true;
+      break;
+    case scancode::AltK:
+      DoorWritePipeLn(DoorSettings.KickText);
+      platform::HaltProcess(exitcode::Kicked);
+    default:
+      break;
+  }
+}

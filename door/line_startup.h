@@ -1,0 +1,3 @@
+#pragma once
+// Makes the connection to the caller usable once the drop file is read.
+void OpenLine();

@@ -1,0 +1,158 @@
+// The command line, the program file, the current directory, signals and the
+// single end of the process.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+
+namespace platform {
+namespace {
+
+std::vector<std::string> g_params;
+std::vector<ExitProc> g_exitProcs;
+std::mutex g_haltMutex;
+std::atomic<int> g_exitCode{0};
+std::atomic<bool> g_halting{false};
+volatile sig_atomic_t g_pendingSignal = 0;
+int g_signalPipe[2] = {-1, -1};
+void (*volatile g_fatalHook)() = nullptr;
+
+void OnStopSignal(int sig) {
+  int saved = errno;
+  if (g_pendingSignal == 0) g_pendingSignal = sig;
+  if (g_signalPipe[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(g_signalPipe[1], &b, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// A crash must not leave the sysop's terminal in raw mode.
+void OnFatalSignal(int sig) {
+  if (g_fatalHook != nullptr) g_fatalHook();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnTerminate() { HaltProcess(255); }
+
+}  // namespace
+
+void SetCommandLine(int argc, char** argv) {
+  g_params.clear();
+  for (int i = 1; i < argc; ++i) g_params.emplace_back(argv[i]);
+}
+
+const std::vector<std::string>& CommandLineParams() { return g_params; }
+
+std::string ProgramFilePath() {
+  char buf[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+  if (n <= 0) return "";
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string CurrentDirectory() {
+  char buf[PATH_MAX + 1];
+  if (getcwd(buf, sizeof buf) == nullptr) return "";
+  std::string dir(buf);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool ChangeDirectory(const std::string& path, int* err) {
+  if (chdir(path.c_str()) == 0) return true;
+  if (err != nullptr) *err = errno;
+  return false;
+}
+
+void RegisterExitProc(ExitProc proc) {
+  std::lock_guard<std::mutex> lock(g_haltMutex);
+  g_exitProcs.push_back(proc);
+}
+
+void SetExitCode(int code) { g_exitCode.store(code); }
+int ExitCodeInForce() { return g_exitCode.load(); }
+
+void HaltProcess(int code) {
+  // Exit procedures are taken off the list one at a time, so a procedure
+  // that itself ends the process (with another code) lets the rest run once
+  // and the process ends with the latest code.
+  g_exitCode.store(code);
+  static thread_local bool thisThreadHalts = false;
+  if (g_halting.exchange(true) && !thisThreadHalts) {
+    // Another thread is already running the exit procedures: wait for it.
+    for (;;) pause();
+  }
+  thisThreadHalts = true;
+  for (;;) {
+    ExitProc proc = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_haltMutex);
+      if (g_exitProcs.empty()) break;
+      proc = g_exitProcs.back();
+      g_exitProcs.pop_back();
+    }
+    proc();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(g_exitCode.load() & 0xFF);
+}
+
+void InstallSignalHandlers() {
+  if (g_signalPipe[0] < 0) {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_signalPipe[0] = g_signalPipe[1] = -1;
+    }
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnStopSignal;
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+
+  struct sigaction ign {};
+  sigemptyset(&ign.sa_mask);
+  ign.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ign, nullptr);
+
+#ifndef DOOR_SANITIZED
+  // The sanitizers report these themselves.
+  struct sigaction fatal {};
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_handler = OnFatalSignal;
+  fatal.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &fatal, nullptr);
+#endif
+  std::set_terminate(OnTerminate);
+}
+
+void SetFatalSignalHook(void (*hook)()) { g_fatalHook = hook; }
+
+bool ProcessIsHalting() { return g_halting.load(); }
+
+int PendingSignal() { return static_cast<int>(g_pendingSignal); }
+int SignalWakeFd() { return g_signalPipe[0]; }
+
+void WriteStdErr(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(2, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// Main-thread waits: on the keyboard, on the input wake event set by the
+// line's threads, and on pending signals.
+#include "platform/wait.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+BeforeWaitHook g_hook = nullptr;
+int g_keyboardFd = -1;
+long long g_keyboardDeadline = -1;
+std::atomic<bool> g_wakeSet{false};
+
+int WakeFd() {
+  static int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
+void ActOnSignal() {
+  int sig = PendingSignal();
+  if (sig == 0) return;
+  // Empty the signal pipe so later polls do not see it ready again; the
+  // pending signal itself stays recorded.
+  char drain[64];
+  while (read(SignalWakeFd(), drain, sizeof drain) > 0) {
+  }
+  if (!ProcessIsHalting()) HaltProcess(128 + sig);
+}
+
+// poll on the given sources until `deadline` (monotonic ms) or one is ready.
+void PollUntil(long long deadline, bool withInput) {
+  for (;;) {
+    long long now = MonotonicMs();
+    long long until = deadline;
+    if (withInput && g_keyboardDeadline >= 0 && g_keyboardDeadline < until) {
+      until = g_keyboardDeadline;
+    }
+    int timeout = until > now ? static_cast<int>(until - now) : 0;
+    pollfd fds[3];
+    int n = 0;
+    int sigFd = SignalWakeFd();
+    if (sigFd >= 0) fds[n++] = {sigFd, POLLIN, 0};
+    if (withInput) {
+      if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
+      if (g_keyboardFd >= 0) fds[n++] = {g_keyboardFd, POLLIN, 0};
+    }
+    int r = poll(fds, static_cast<nfds_t>(n), timeout);
+    ActOnSignal();
+    if (r < 0 && errno == EINTR) continue;
+    if (r > 0 && withInput) return;
+    // A plain pause only ends at its deadline (a signal while the process
+    // is already ending was drained above).
+    if (MonotonicMs() >= until) return;
+  }
+}
+
+}  // namespace
+
+void SetBeforeWaitHook(BeforeWaitHook hook) { g_hook = hook; }
+void SetKeyboardFd(int fd) { g_keyboardFd = fd; }
+void SetKeyboardDeadline(long long monotonicMs) { g_keyboardDeadline = monotonicMs; }
+
+void WaitForInput(int ms) {
+  if (g_hook != nullptr) g_hook();
+  ActOnSignal();
+  if (ms < 0) ms = 0;
+  PollUntil(MonotonicMs() + ms, true);
+}
+
+void SleepMs(int ms) {
+  if (g_hook != nullptr) g_hook();
+  ActOnSignal();
+  if (ms <= 0) return;
+  PollUntil(MonotonicMs() + ms, false);
+}
+
+void SetInputWake() {
+  if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) {
+    std::uint64_t one = 1;
+    ssize_t ignored = write(WakeFd(), &one, sizeof one);
+    (void)ignored;
+  }
+}
+
+void ResetInputWake() {
+  if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) {
+    std::uint64_t value = 0;
+    ssize_t ignored = read(WakeFd(), &value, sizeof value);
+    (void)ignored;
+  }
+}
+
+}  // namespace platform
