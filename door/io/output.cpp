@@ -1,0 +1,89 @@
+// Door output: every byte the door shows goes to the caller (unless in
+// local mode) and to the local ANSI emulator, so the sysop sees what the
+// caller sees.  Nothing is buffered here: the driver queues what
+// CommSendChar hands it.
+#include "door/io/output.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "comm/dispatch.h"
+#include "door/io/pipe.h"
+#include "door/records.h"
+#include "screen/ansi.h"
+#include "screen/console.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// A door text holds at most 255 characters; a text and its line end are
+// joined into one such text, so a line end past the 255th is dropped.
+constexpr std::size_t kMaxLineText = 255;
+
+// `text` followed by as much of CR LF as fits in one door text, in a buffer
+// on the stack: no allocation per line.
+class JoinedLine {
+ public:
+  explicit JoinedLine(std::string_view text) {
+    length_ = std::min(text.size(), kMaxLineText);
+    std::copy_n(text.data(), length_, bytes_);
+    for (char c : kLineEnd)
+      if (length_ < kMaxLineText) bytes_[length_++] = c;
+  }
+  std::string_view Text() const { return {bytes_, length_}; }
+
+ private:
+  char bytes_[kMaxLineText];
+  std::size_t length_ = 0;
+};
+
+}  // namespace
+
+void DoorWrite(std::string_view text) {
+  if (DoorSession.LocalMode) {
+    for (char c : text) AnsiPutChar(c);
+    return;
+  }
+  for (char c : text) {
+    CommSendChar(c);
+    AnsiPutChar(c);
+  }
+}
+
+void DoorWriteLn(std::string_view text) { DoorWrite(JoinedLine(text).Text()); }
+
+void DoorNewLine() { DoorWrite(kLineEnd); }
+
+void SendRemote(std::string_view text) {
+  for (char c : text)
+    if (c != '\0') CommSendChar(c);
+}
+
+void DoorWritePipe(std::string_view text) {
+  // The characters between codes go out as runs; each character still
+  // reaches the line and the emulator on its own and in order.  A run is
+  // written before the "|" after it is looked at, because a valid code
+  // changes the colour at once.
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '|') continue;
+    DoorWrite(text.substr(runStart, i - runStart));
+    runStart = i;
+    if (ParsePipeCode(text.substr(i, 3))) {
+      runStart = i + 3;  // the code's three characters are not written
+      i += 2;
+    }
+  }
+  DoorWrite(text.substr(runStart));
+}
+
+void DoorWritePipeLn(std::string_view text) { DoorWritePipe(JoinedLine(text).Text()); }
+
+void DoorClearScreen() {
+  if (!DoorSession.LocalMode) SendRemote("\x1b[2J");
+  ClearWindow();
+}
+
+void DoorBeep() { DoorWrite("\a"); }
