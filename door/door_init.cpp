@@ -10,9 +10,7 @@ std::string ProgramDirectory() {
   return SplitPath(platform::ProgramFilePath()).dir;
 }
 
-namespace {
-
-void StoreDefaults() {
+void StoreDoorDefaults() {
   DoorSettings = TDoorSettings{};
   DoorSettings.ConfigFileName = "DOOR.CFG";
   DoorSettings.DoorName = "Generic Door";
@@ -35,6 +33,8 @@ void StoreDefaults() {
   DoorSession.LineOpen = false;
 }
 
+namespace {
+
 // The process cannot go on without its own directory (the configuration
 // lives there): end as a run-time error does, with the system's error code.
 [[noreturn]] void DirectoryFailure(const std::string& dir, int err) {
@@ -47,7 +47,7 @@ void StoreDefaults() {
 
 void DoorInit() {
   platform::RegisterExitProc(DoorExit);
-  StoreDefaults();
+  StoreDoorDefaults();
   DoorSettings.ProgramDir = ProgramDirectory();
   DoorSettings.StartDir = platform::CurrentDirectory();
   int err = 0;

@@ -5,6 +5,8 @@
 // Defaults for the three records, the program and start directories, and
 // a change into the program's own directory.  Registers DoorExit.
 void DoorInit();
+// The defaults of DoorSettings (and the two session flags DoorInit clears).
+void StoreDoorDefaults();
 // The directory of the program file, ending in "/".
 std::string ProgramDirectory();
 // Runs once at every end of the process: sends what is still queued for the

@@ -1,0 +1,190 @@
+// Keys from both sides, the cursor-key flags, and the session limits.
+#include "door/io/input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/records.h"
+#include "platform/clock.h"
+#include "screen/console.h"
+#include "support/console_picture.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+using InputTest = DoorTest;
+
+enum Flag { None, Up, Down, Left, Right, Home, End, Delete };
+
+Flag FlagSet() {
+  int n = DoorSession.KeyUp + DoorSession.KeyDown + DoorSession.KeyLeft + DoorSession.KeyRight +
+          DoorSession.KeyHome + DoorSession.KeyEnd + DoorSession.KeyDelete;
+  if (n > 1) return None;  // more than one flag is never right
+  if (DoorSession.KeyUp) return Up;
+  if (DoorSession.KeyDown) return Down;
+  if (DoorSession.KeyLeft) return Left;
+  if (DoorSession.KeyRight) return Right;
+  if (DoorSession.KeyHome) return Home;
+  if (DoorSession.KeyEnd) return End;
+  if (DoorSession.KeyDelete) return Delete;
+  return None;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string local;   // PC keys typed on the local keyboard
+  std::string remote;  // bytes from the caller
+  int key;
+  Flag flag;
+  bool fromLocal;
+};
+
+TEST_F(InputTest, KeyTranslation) {
+  const KeyCase cases[] = {
+      {"plain caller key", "", "a", 'a', None, false},
+      {"plain local key", "b", "", 'b', None, true},
+      {"local first when both wait", "L", "R", 'L', None, true},
+      {"local up", std::string("\0H", 2), "", 0, Up, true},
+      {"local down", std::string("\0P", 2), "", 0, Down, true},
+      {"local left", std::string("\0K", 2), "", 0, Left, true},
+      {"local right", std::string("\0M", 2), "", 0, Right, true},
+      {"local home", std::string("\0G", 2), "", 0, Home, true},
+      {"local end", std::string("\0O", 2), "", 0, End, true},
+      {"local delete", std::string("\0S", 2), "", 0, Delete, true},
+      {"local F1 is its scan code", std::string("\0;", 2), "", 59, None, true},
+      {"local DEL", "\x7f", "", 0, Delete, true},
+      {"caller DEL", "", "\x7f", 0, Delete, false},
+      {"caller up", "", "\x1b[A", 0, Up, false},
+      {"caller down", "", "\x1b[B", 0, Down, false},
+      {"caller right", "", "\x1b[C", 0, Right, false},
+      {"caller left", "", "\x1b[D", 0, Left, false},
+      {"caller home", "", "\x1b[H", 0, Home, false},
+      {"caller end", "", "\x1b[K", 0, End, false},
+      {"caller ESC x", "", "\x1bx", 'x', None, false},
+      {"caller ESC [ 1", "", "\x1b[1", '1', None, false},
+      {"caller ESC [ alone", "", "\x1b[", '[', None, false},
+      {"caller 255 is a key", "", "\xff", 255, None, false},
+  };
+  for (const KeyCase& c : cases) {
+    line.PushReceived(c.remote);
+    ConsoleInjectKeys(c.local);
+    EXPECT_EQ(DoorReadKey(), c.key) << c.name;
+    EXPECT_EQ(FlagSet(), c.flag) << c.name;
+    EXPECT_EQ(DoorSession.LastKeyLocal, c.fromLocal) << c.name;
+    // Drain whatever the case left (the caller's key when the local went first).
+    while (KeyWaiting()) ReadKeyCode();
+    while (line.CharAvailable()) line.GetChar();
+  }
+}
+
+TEST_F(InputTest, RestOfSequenceIsReadByTheNextCall) {
+  line.PushReceived("\x1b[12");
+  EXPECT_EQ(DoorReadKey(), '1');
+  EXPECT_EQ(DoorReadKey(), '2');
+}
+
+TEST_F(InputTest, LoneEscFromCallerComesBackAfterAQuarterSecond) {
+  line.PushReceived("\x1b");
+  std::int64_t start = platform::MonotonicMs();
+  EXPECT_EQ(DoorReadKey(), 27);
+  std::int64_t took = platform::MonotonicMs() - start;
+  EXPECT_GE(took, 200);
+  EXPECT_LT(took, 1000);
+}
+
+TEST_F(InputTest, LocalModeReadsOnlyTheKeyboardAndReturnsEscUnchanged) {
+  DoorSession.LocalMode = true;
+  line.PushReceived("r");
+  ConsoleInjectKeys("\x1b");
+  EXPECT_EQ(DoorReadKey(), 27);
+  EXPECT_TRUE(line.CharAvailable());  // the line was never read
+  EXPECT_FALSE(ConnectionLost());
+  DoorSession.HangupRequested = true;
+  EXPECT_TRUE(ConnectionLost());
+}
+
+TEST_F(InputTest, KeyAvailableStampsLastKeyTimeBeforeTheKeyIsRead) {
+  SetClock(12, 3, 0);
+  line.PushReceived("k");
+  EXPECT_TRUE(DoorKeyAvailable());
+  EXPECT_EQ(DoorSession.LastKeyTime.minute, 3);
+  EXPECT_TRUE(line.CharAvailable());
+}
+
+TEST_F(InputTest, NoKeyMeansFalseAfterAShortIdle) {
+  EXPECT_FALSE(DoorKeyAvailable());
+}
+
+TEST_F(InputTest, CarrierLossEndsWithCode10AndLocalMessageOnly) {
+  line.SetCarrier(false);
+  DumpSentAtExit(&line);
+  EXPECT_EXIT(DoorReadKey(), ::testing::ExitedWithCode(10), "SENT\\[\\]");
+}
+
+TEST_F(InputTest, CarrierLossMessageOnTheLocalConsole) {
+  line.SetCarrier(false);
+  EXPECT_EXIT(
+      {
+        struct Show {
+          static void Row() {
+            std::fprintf(stderr, "ROW[%s]", RowText(1).c_str());
+          }
+        };
+        platform::RegisterExitProc(Show::Row);
+        DoorReadKey();
+      },
+      ::testing::ExitedWithCode(10), "ROW\\[% carrier dropped, returning to bbs \\.\\.\\.\\]");
+}
+
+struct LimitCase {
+  const char* name;
+  int startH, startM;
+  int lastKeyH, lastKeyM;
+  int nowH, nowM, nowS;
+  std::int32_t limit;
+  const char* sent;  // regex of what the caller receives
+};
+
+TEST_F(InputTest, LimitsEndTheSessionWithTheirTexts) {
+  const LimitCase cases[] = {
+      {"time up after ten whole minutes", 12, 0, 12, 9, 12, 10, 0, 10,
+       "orry, time's up!  .*eturning to BBS \\.\\.\\.\r\n\a"},
+      {"time up past midnight", 23, 50, 0, 4, 0, 5, 0, 15, "time's up"},
+      {"inactivity after five minutes", 12, 0, 12, 0, 12, 5, 0, 60,
+       "nactivity .*imeout, returning to bbs \\.\\.\\.\r\n\a"},
+  };
+  for (const LimitCase& c : cases) {
+    DoorSession.StartTime = {c.startH, c.startM, 0, 0};
+    DoorSession.LastKeyTime = {c.lastKeyH, c.lastKeyM, 0, 0};
+    CallerInfo.TimeLimit = c.limit;
+    SetClock(c.nowH, c.nowM, c.nowS);
+    DumpSentAtExit(&line);
+    EXPECT_EXIT(CheckSessionLimits(), ::testing::ExitedWithCode(0), c.sent) << c.name;
+  }
+}
+
+TEST_F(InputTest, LimitsHoldJustBeforeTheirMinute) {
+  DoorSession.StartTime = {12, 0, 0, 0};
+  DoorSession.LastKeyTime = {12, 0, 0, 0};
+  CallerInfo.TimeLimit = 10;
+  SetClock(12, 4, 59);
+  CheckSessionLimits();  // returns: 4 whole minutes without a key, 6 left
+  EXPECT_EQ(DoorSession.LastShownMinutes, 6);
+  SetClock(12, 9, 59);
+  DoorSession.LastKeyTime = {12, 9, 0, 0};
+  CheckSessionLimits();
+  EXPECT_EQ(DoorSession.LastShownMinutes, 1);
+  EXPECT_EQ(line.Sent(), "");
+}
+
+TEST_F(InputTest, TimeLimitIsTestedBeforeInactivity) {
+  DoorSession.StartTime = {12, 0, 0, 0};
+  DoorSession.LastKeyTime = {12, 0, 0, 0};
+  CallerInfo.TimeLimit = 5;
+  SetClock(12, 6, 0);
+  DumpSentAtExit(&line);
+  EXPECT_EXIT(CheckSessionLimits(), ::testing::ExitedWithCode(0), "time's up");
+}
+
+}  // namespace

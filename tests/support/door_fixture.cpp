@@ -1,0 +1,43 @@
+#include "support/door_fixture.h"
+
+#include <cstdio>
+
+#include "door/door_init.h"
+#include "door/records.h"
+#include "platform/process.h"
+#include "support/console_picture.h"
+
+void DoorTest::SetUp() {
+  ResetScreenForTest();
+  CallerInfo = TCallerInfo{};
+  DoorSession = TDoorSession{};
+  StoreDoorDefaults();
+  DoorSession.NodeNumber = 1;
+  CallerInfo.TimeLimit = 60;
+  CallerInfo.UserName = "Test Caller";
+  SetClock(12, 0, 0);
+  DoorSession.StartTime = platform::LocalTimeNow();
+  DoorSession.LastKeyTime = platform::LocalTimeNow();
+  DoorSession.LastShownMinutes = 60;
+  line.ClearSent();
+}
+
+void DoorTest::TearDown() { platform::ClearTestClock(); }
+
+void DoorTest::SetClock(int hour, int minute, int second) {
+  platform::SetTestClock({hour, minute, second, 0});
+}
+
+namespace {
+RecordingComm* g_dumpLine = nullptr;
+void DumpSent() {
+  if (g_dumpLine == nullptr) return;
+  std::fprintf(stderr, "SENT[%s]", g_dumpLine->Sent().c_str());
+  std::fflush(stderr);
+}
+}  // namespace
+
+void DumpSentAtExit(RecordingComm* line) {
+  g_dumpLine = line;
+  platform::RegisterExitProc(DumpSent);
+}
