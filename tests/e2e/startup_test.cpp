@@ -1,0 +1,102 @@
+// The built door's start-up as a board (or a sysop) sees it: exit codes and
+// the messages for a sysop on standard error when there is no terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/door_process.h"
+
+namespace {
+
+constexpr int kExitWaitMs = 15000;
+
+std::string Config(const std::string& kind, const std::string& dir) {
+  return kind + "\n" + dir + "\n" + "Sysop Name\nTest Board\n";
+}
+
+struct StartCase {
+  const char* name;
+  std::string config;                 // "" for no ansi.cfg at all
+  std::vector<std::string> args;
+  int exitCode;
+  std::string message;                // on standard error
+};
+
+TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
+  const StartCase cases[] = {
+      {"missing config", "", {}, 1, "% unable to find ansi.cfg!"},
+      {"three lines", "4\n/tmp\nSysop\n", {}, 2,
+       "% not enough lines in .cfg file!  read the docs!"},
+      {"kind 5", Config("5", "/tmp"), {}, 2,
+       "% invalid drop file type on line 1 of config file!"},
+      {"kind with a trailing blank", Config("3 ", "/tmp"), {}, 2, "% invalid drop file type"},
+      {"no config also for /?", "", {"/?"}, 1, "% unable to find ansi.cfg!"},
+      {"missing drop file", Config("3", "/nonexistent/node7"), {}, 4,
+       "% unable to find /NONEXISTENT/NODE7/DOOR.SYS"},
+      {"missing DORINFO names the per-node file", Config("2", "/nonexistent"), {"/N2"}, 4,
+       "% unable to find /NONEXISTENT/DORINFO2.DEF"},
+  };
+  for (const StartCase& c : cases) {
+    DoorInstall door(c.config);
+    DoorProcess p(door, DoorStart{c.args});
+    EXPECT_EQ(p.Wait(kExitWaitMs), c.exitCode) << c.name;
+    EXPECT_NE(p.StdErr().find(c.message), std::string::npos) << c.name << ": " << p.StdErr();
+  }
+}
+
+TEST(StartupE2E, HelpAfterOtherOptionsShowsUsageWithTheProgramPath) {
+  DoorInstall door(Config("4", "/tmp"));
+  DoorProcess p(door, DoorStart{{"/L", "-n3", "/?", "/X"}});
+  EXPECT_EQ(p.Wait(kExitWaitMs), 0);
+  const std::string& err = p.StdErr();
+  EXPECT_NE(err.find("[command line help]"), std::string::npos) << err;
+  EXPECT_NE(err.find(" usage: " + door.Binary() + " [{-/}][command][paramaters]"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("   /N<node #>       : load node <node #>"), std::string::npos) << err;
+}
+
+TEST(StartupE2E, DorinfoFallsBackToDorinfo1) {
+  DoorInstall door(Config("2", "node"));
+  // Local (COM0), no time left: the door reads it, then ends with time up.
+  door.WriteFile("node/DORINFO1.DEF",
+                 "BOARD\nSYS\nOP\nCOM0\n0 BAUD-R,N,8,1\n0\nPAT\nROWAN\nLAKESIDE\n3\n10\n0\n");
+  DoorProcess p(door, DoorStart{{"/N2"}});
+  EXPECT_EQ(p.Wait(kExitWaitMs), 0) << p.StdErr();
+  EXPECT_EQ(p.StdErr().find("unable to find"), std::string::npos) << p.StdErr();
+}
+
+TEST(StartupE2E, RelativeDropDirectoryIsTakenFromTheDoorsOwnDirectory) {
+  DoorInstall door(Config("3", "drop"));
+  std::string doorSys;
+  for (int i = 1; i <= 19; ++i) doorSys += (i == 1 ? "COM0:" : i == 19 ? "0" : "x") + std::string("\r\n");
+  door.WriteFile("drop/door.sys", doorSys);  // lower case on disk
+  DoorStart start{{}};
+  start.cwd = "/";  // started from elsewhere
+  DoorProcess p(door, start);
+  EXPECT_EQ(p.Wait(kExitWaitMs), 0) << p.StdErr();
+}
+
+TEST(StartupE2E, UnknownDoor32CommTypeEndsCleanly) {
+  DoorInstall door(Config("4", "node"));
+  door.WriteFile("node/DOOR32.SYS", "7\n5\n38400\nTest\n1\nReal Name\nHandle\n10\n60\n1\n1\n");
+  DoorProcess p(door, DoorStart{{}});
+  EXPECT_EQ(p.Wait(kExitWaitMs), 5);
+  EXPECT_NE(p.StdErr().find("% unknown comm type on line 1 of door32.sys!"), std::string::npos)
+      << p.StdErr();
+}
+
+TEST(StartupE2E, LocalLoginWithMissingDropFileReachesTheStatusBar) {
+  DoorInstall door(Config("3", "/nonexistent"));
+  DoorStart start{{"/L"}};
+  start.pty = true;
+  DoorProcess p(door, start);
+  ASSERT_TRUE(p.ConsoleShows("or <enter> for", 5000)) << p.ConsoleOutput();
+  p.TypeOnConsole("Tester\r");
+  EXPECT_TRUE(p.ConsoleShows("Tester", 5000));
+  EXPECT_TRUE(p.ConsoleShows("999", 5000)) << p.ConsoleOutput();
+  p.TypeOnConsole("9");
+  EXPECT_EQ(p.Wait(kExitWaitMs), 0);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// The built door started as a board starts it: installed in a directory of
+// its own with an ansi.cfg beside it, handed a drop file, an inherited
+// socket or standard input/output, and a pseudo-terminal as the sysop's
+// console when a test wants one.
+#include <optional>
+#include <string>
+#include <vector>
+
+// A private copy of the door (a hard link to the built binary) with files
+// beside it; removed again with everything in it.
+class DoorInstall {
+ public:
+  // `config` is written as ansi.cfg unless it is empty.
+  explicit DoorInstall(const std::string& config = "");
+  ~DoorInstall();
+  DoorInstall(const DoorInstall&) = delete;
+  DoorInstall& operator=(const DoorInstall&) = delete;
+
+  const std::string& Dir() const { return dir_; }        // ends in "/"
+  std::string Binary() const { return dir_ + "ansi"; }
+  // Write a file relative to Dir(); directories are made as needed.
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
+
+ private:
+  std::string dir_;
+};
+
+// How a test starts the door.
+struct DoorStart {
+  std::vector<std::string> args;
+  std::string cwd;          // start directory; the install's by default
+  bool pty = false;         // the sysop's console is a pseudo-terminal
+  int inheritFd = -1;       // a descriptor the door inherits under the same number
+  int stdinFd = -1;         // standard input (default /dev/null, or the pty)
+  int stdoutFd = -1;        // standard output (default a pipe that is drained, or the pty)
+  int ptyRows = 30;
+  int ptyColumns = 100;
+};
+
+// A running door.  Exit status: the exit code, or -N when signal N ended it.
+class DoorProcess {
+ public:
+  DoorProcess(const DoorInstall& install, const DoorStart& start);
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  int Pid() const { return pid_; }
+  // The exit status once the door has ended, waiting at most `ms`.
+  std::optional<int> Wait(int ms);
+  void Signal(int sig) const;
+
+  // The sysop's console (pty runs only).
+  int PtyFd() const { return pty_; }
+  void TypeOnConsole(const std::string& keys) const;
+  // Everything the door has written to its terminal so far (and more, for
+  // up to `ms`).
+  const std::string& ConsoleOutput(int ms = 0);
+  // Read the terminal until `needle` has appeared or `ms` passed.
+  bool ConsoleShows(const std::string& needle, int ms);
+
+  // Standard error, collected until the door ended.
+  const std::string& StdErr(int ms = 0);
+
+ private:
+  void Pump(int ms);
+  int pid_ = -1;
+  int pty_ = -1;
+  int err_ = -1;
+  int out_ = -1;
+  std::string console_;
+  std::string stderr_;
+  std::optional<int> status_;
+};
+
+// A connected TCP pair on loopback: the board's end (handed to the door) and
+// the caller's end (the test).
+struct LoopbackPair {
+  int board = -1;
+  int caller = -1;
+};
+LoopbackPair MakeLoopbackPair();
+
+// Caller-side helpers on a descriptor.
+std::string ReadFor(int fd, int ms);
+// Read until `bytes` holds `needle` or `ms` passes; returns what was read.
+std::string ReadUntil(int fd, const std::string& needle, int ms);
+// Read until the peer closes or `ms` passes.  `closed` tells which.
+std::string ReadUntilClosed(int fd, int ms, bool* closed);
+void SendAll(int fd, const std::string& bytes);
+void CloseFd(int fd);
+
+// Terminal mode of a pty as `stty -g` would print it, for comparisons.
+std::string TerminalModeOf(int fd);
