@@ -117,6 +117,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start) {
   for (int fd : {err_, out_, pty_}) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
+  drainer_ = std::thread([this] { Drain(); });
 }
 
 DoorProcess::~DoorProcess() {
@@ -124,40 +125,36 @@ DoorProcess::~DoorProcess() {
     kill(pid_, SIGKILL);
     Wait(5000);
   }
+  stop_.store(true);
+  if (drainer_.joinable()) drainer_.join();
   for (int fd : {err_, out_, pty_}) {
     if (fd >= 0) close(fd);
   }
 }
 
-void DoorProcess::Pump(int ms) {
-  long long until = NowMs() + ms;
-  for (;;) {
+void DoorProcess::Drain() {
+  while (!stop_.load()) {
     pollfd fds[3];
     int n = 0;
     for (int fd : {err_, out_, pty_}) {
       if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     }
-    long long left = until - NowMs();
-    int r = poll(fds, static_cast<nfds_t>(n), left > 0 ? static_cast<int>(left) : 0);
-    if (r <= 0) return;
+    if (n == 0) return;
+    int r = poll(fds, static_cast<nfds_t>(n), 20);
+    if (r <= 0) continue;
     bool any = false;
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       char buf[65536];
       ssize_t got = read(fds[i].fd, buf, sizeof buf);
-      if (got > 0) {
-        any = true;
-        if (fds[i].fd == err_) stderr_.append(buf, static_cast<std::size_t>(got));
-        if (fds[i].fd == pty_) console_.append(buf, static_cast<std::size_t>(got));
-        // Standard output of a headless door is drained and dropped.
-      }
+      if (got <= 0) continue;
+      any = true;
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (fds[i].fd == err_) stderr_.append(buf, static_cast<std::size_t>(got));
+      if (fds[i].fd == pty_) console_.append(buf, static_cast<std::size_t>(got));
+      // Standard output of a headless door is drained and dropped.
     }
-    if (!any && NowMs() >= until) return;
-    if (!any) {
-      // Only hang-ups left: nothing more to read for now.
-      if (left <= 0) return;
-      usleep(1000);
-    }
+    if (!any) usleep(5000);  // only hang-ups are left to report
   }
 }
 
@@ -168,12 +165,12 @@ std::optional<int> DoorProcess::Wait(int ms) {
     pid_t r = waitpid(pid_, &st, WNOHANG);
     if (r == pid_) {
       status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+      usleep(30000);  // let the drainer collect the last output
       break;
     }
     if (NowMs() >= until) break;
-    Pump(5);
+    usleep(2000);
   }
-  if (status_) Pump(20);
   return status_;
 }
 
@@ -186,22 +183,27 @@ void DoorProcess::TypeOnConsole(const std::string& keys) const {
   }
 }
 
-const std::string& DoorProcess::ConsoleOutput(int ms) {
-  Pump(ms);
+std::string DoorProcess::ConsoleOutput(int ms) {
+  if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+  std::lock_guard<std::mutex> lock(mutex_);
   return console_;
 }
 
 bool DoorProcess::ConsoleShows(const std::string& needle, int ms) {
   long long until = NowMs() + ms;
-  while (console_.find(needle) == std::string::npos) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (console_.find(needle) != std::string::npos) return true;
+    }
     if (NowMs() >= until) return false;
-    Pump(10);
+    usleep(5000);
   }
-  return true;
 }
 
-const std::string& DoorProcess::StdErr(int ms) {
-  Pump(ms);
+std::string DoorProcess::StdErr(int ms) {
+  if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+  std::lock_guard<std::mutex> lock(mutex_);
   return stderr_;
 }
 

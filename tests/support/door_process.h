@@ -3,7 +3,10 @@
 // its own with an ansi.cfg beside it, handed a drop file, an inherited
 // socket or standard input/output, and a pseudo-terminal as the sysop's
 // console when a test wants one.
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -56,15 +59,17 @@ class DoorProcess {
   void TypeOnConsole(const std::string& keys) const;
   // Everything the door has written to its terminal so far (and more, for
   // up to `ms`).
-  const std::string& ConsoleOutput(int ms = 0);
+  std::string ConsoleOutput(int ms = 0);
   // Read the terminal until `needle` has appeared or `ms` passed.
   bool ConsoleShows(const std::string& needle, int ms);
 
   // Standard error, collected until the door ended.
-  const std::string& StdErr(int ms = 0);
+  std::string StdErr(int ms = 0);
 
  private:
-  void Pump(int ms);
+  // Drains the door's terminal, standard error and standard output all the
+  // time, so a door never blocks on a full pipe or terminal.
+  void Drain();
   int pid_ = -1;
   int pty_ = -1;
   int err_ = -1;
@@ -72,6 +77,9 @@ class DoorProcess {
   std::string console_;
   std::string stderr_;
   std::optional<int> status_;
+  std::mutex mutex_;
+  std::atomic<bool> stop_{false};
+  std::thread drainer_;
 };
 
 // A connected TCP pair on loopback: the board's end (handed to the door) and
