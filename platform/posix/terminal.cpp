@@ -1,0 +1,113 @@
+// The sysop's terminal: raw mode with its saved original, non-waiting reads
+// and whole writes.
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/sound.h"
+
+namespace platform {
+namespace {
+
+termios g_savedMode;
+// Set only after g_savedMode is complete, so a signal handler that sees it
+// set reads a whole saved mode.
+volatile sig_atomic_t g_haveSavedMode = 0;
+
+// What a shell expects after a program: default colours, line wrap on,
+// cursor visible.
+constexpr char kResetSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+// How long a write waits for a terminal that does not take bytes (a
+// descriptor someone made non-blocking) before giving up.
+constexpr int kWriteStallMs = 2000;
+
+}  // namespace
+
+bool TerminalIsInteractive() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+bool TerminalEnterRawMode() {
+  if (g_haveSavedMode) return true;
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) != 0) return false;
+  g_savedMode = mode;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_haveSavedMode = 1;
+
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  int r;
+  do {
+    r = tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    g_haveSavedMode = 0;
+    return false;
+  }
+  return true;
+}
+
+void TerminalRestoreMode() {
+  if (!g_haveSavedMode) return;
+  int r;
+  do {
+    r = tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedMode);
+  } while (r != 0 && errno == EINTR);
+  g_haveSavedMode = 0;
+}
+
+void TerminalEmergencyRestore() {
+  SpeakerEmergencyOff();
+  if (!g_haveSavedMode) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode);
+  ssize_t ignored = write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
+  (void)ignored;
+  g_haveSavedMode = 0;
+}
+
+bool TerminalWrite(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&p, 1, kWriteStallMs) > 0 && (p.revents & POLLOUT) != 0) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+long TerminalReadAvailable(char* buffer, std::size_t size) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int r = poll(&p, 1, 0);
+  if (r < 0) return errno == EINTR ? 0 : -1;
+  if (r == 0) return 0;
+  if ((p.revents & POLLIN) != 0) {
+    ssize_t n = read(STDIN_FILENO, buffer, size);
+    if (n > 0) return static_cast<long>(n);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return -1;  // readable but nothing to read: end of input
+  }
+  return -1;  // hang-up or error without data
+}
+
+int TerminalInputFd() { return STDIN_FILENO; }
+
+}  // namespace platform

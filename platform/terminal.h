@@ -1,0 +1,39 @@
+#pragma once
+// The sysop's terminal on standard input and output: its mode, reading what
+// is typed without waiting, and writing the picture.
+#include <cstddef>
+
+namespace platform {
+
+// True when standard input and standard output are both terminals.
+bool TerminalIsInteractive();
+
+// Save the mode of the terminal on standard input and switch it to raw
+// input: no echo, no line editing, no output processing, reads that never
+// wait.  Interrupt keys still raise their signals (Ctrl-C ends the door as
+// it ends any program); the suspend key is switched off, since a stopped
+// door would hold the caller's line.  False when the mode cannot be set.
+bool TerminalEnterRawMode();
+
+// Put the saved mode back (after the output written so far has gone out).
+// Does nothing when no mode is saved; safe to call more than once.
+void TerminalRestoreMode();
+
+// For a fatal-signal handler: the saved mode back at once, colours reset,
+// line wrap on, cursor shown.  Async-signal-safe; nothing when no mode is
+// saved.
+void TerminalEmergencyRestore();
+
+// Write all of `data` to standard output.  False when the terminal is gone
+// or will not take the bytes.
+bool TerminalWrite(const char* data, std::size_t size);
+
+// Read what has been typed so far without waiting: the number of bytes
+// read, 0 when nothing waits, -1 when the keyboard is gone (end of input,
+// hang-up).
+long TerminalReadAvailable(char* buffer, std::size_t size);
+
+// The descriptor that becomes readable when a key is typed.
+int TerminalInputFd();
+
+}  // namespace platform

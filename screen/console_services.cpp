@@ -1,0 +1,27 @@
+// Pauses, tones and the time of day for the door.
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/wait.h"
+#include "screen/console.h"
+#include "screen/presenter.h"
+#include "screen/presenter_link.h"
+
+void SleepMs(int ms) { platform::SleepMs(ms); }
+
+void SoundTone(int hz, int ms) {
+  // The picture first, so what the tone is about is already on screen.
+  PresenterFlush();
+  if (hz > 0 && PresenterOnTerminal() && platform::SpeakerToneOn(hz)) {
+    platform::SleepMs(ms);
+    platform::SpeakerToneOff();
+    return;
+  }
+  // No speaker: the terminal's bell stands in for the tone.
+  if (hz > 0) {
+    PresenterQueueBell();
+    PresenterFlush();
+  }
+  platform::SleepMs(ms);
+}
+
+platform::ClockReading LocalTime() { return platform::LocalTimeNow(); }

@@ -1,0 +1,147 @@
+// Showing the console model on the sysop's terminal: taking the terminal,
+// batched flushes, and giving the terminal back.
+#include "screen/presenter.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "platform/terminal.h"
+#include "platform/wait.h"
+#include "screen/console.h"
+#include "screen/cp437.h"
+#include "screen/keyboard.h"
+#include "screen/presenter_link.h"
+#include "screen/presenter_painter.h"
+
+namespace {
+
+// Long outputs show progress this often even when the door never waits.
+constexpr std::int64_t kFlushIntervalMs = 20;
+// PresenterMaybeFlush reads the clock only on every this many calls, so a
+// character written costs a counter step.
+constexpr unsigned kCallsPerClockCheck = 256;
+
+enum class Output { Headless, Terminal, TestSink };
+
+bool g_initDone = false;
+Output g_output = Output::Headless;
+PresenterSink g_sink = nullptr;
+TerminalPainter g_painter;
+std::string g_bytes;
+bool g_bellPending = false;
+std::int64_t g_lastFlushMs = 0;
+unsigned g_callsSinceCheck = 0;
+
+void Send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (g_output == Output::TestSink) {
+    g_sink(bytes);
+  } else if (g_output == Output::Terminal && !platform::TerminalWrite(bytes.data(), bytes.size())) {
+    // The terminal is gone (hung up): go on headless.
+    g_output = Output::Headless;
+    KeyboardStop();
+  }
+}
+
+PaintedCursor ModelCursor() {
+  PaintedCursor cursor;
+  cursor.column0 = WindowLeft() - 1 + CursorColumn() - 1;
+  cursor.row0 = WindowTop() - 1 + CursorRow() - 1;
+  cursor.visible = CursorVisible();
+  return cursor;
+}
+
+// Local messages as plain text: the code page's characters in UTF-8, line
+// ends as "\n", other control codes left out.
+std::string LogTextFrom(std::string_view cp437) {
+  std::string text;
+  for (char c : cp437) {
+    auto b = static_cast<std::uint8_t>(c);
+    if (b == '\n' || b == '\t') {
+      text.push_back(c);
+    } else if (b >= 0x20 && b != 0x7F) {
+      text.append(Cp437Glyph(b));
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+void ConsoleInit(bool forceHeadless) {
+  if (g_initDone) return;
+  g_initDone = true;
+  if (forceHeadless || !platform::TerminalIsInteractive() || !platform::TerminalEnterRawMode()) return;
+  g_output = Output::Terminal;
+  g_painter.Forget();
+  platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);
+  platform::RegisterExitProc(PresenterRestore);
+  platform::SetBeforeWaitHook(PresenterFlush);
+  KeyboardStart(platform::TerminalInputFd());
+}
+
+bool ConsoleIsHeadless() { return g_output == Output::Headless; }
+
+void PresenterFlush() {
+  if (g_output == Output::Headless) {
+    g_bellPending = false;
+    return;
+  }
+  g_painter.Paint(ConsoleCellData(), ModelCursor(), g_bellPending, g_bytes);
+  g_bellPending = false;
+  g_lastFlushMs = platform::MonotonicMs();
+  g_callsSinceCheck = 0;
+  Send(g_bytes);
+}
+
+void PresenterMaybeFlush() {
+  if (g_output == Output::Headless) return;
+  if (++g_callsSinceCheck < kCallsPerClockCheck) return;
+  g_callsSinceCheck = 0;
+  if (platform::MonotonicMs() - g_lastFlushMs >= kFlushIntervalMs) PresenterFlush();
+}
+
+void PresenterRestore() {
+  if (g_output != Output::Terminal) return;
+  PresenterFlush();
+  platform::SpeakerToneOff();
+  if (g_output == Output::Terminal) {
+    g_bytes.clear();
+    g_painter.AppendFarewell(g_bytes);
+    Send(g_bytes);
+  }
+  platform::SetBeforeWaitHook(nullptr);
+  KeyboardStop();
+  platform::TerminalRestoreMode();
+  g_output = Output::Headless;
+}
+
+void ConsoleLogText(std::string_view cp437) {
+  if (g_output != Output::Headless) return;
+  std::string text = LogTextFrom(cp437);
+  if (!text.empty()) platform::WriteStdErr(text);
+}
+
+void PresenterQueueBell() {
+  if (g_output != Output::Headless) g_bellPending = true;
+}
+
+bool PresenterOnTerminal() { return g_output == Output::Terminal; }
+
+void PresenterStartForTest(PresenterSink sink) {
+  g_output = Output::TestSink;
+  g_sink = sink;
+  g_painter.Forget();
+  g_bellPending = false;
+  g_callsSinceCheck = 0;
+  g_lastFlushMs = platform::MonotonicMs();
+}
+
+void PresenterStopForTest() {
+  g_output = Output::Headless;
+  g_sink = nullptr;
+  g_initDone = false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the console model and the presenter share beyond the public
+// interfaces: the cells themselves, the bell, and a test seam that puts the
+// presenter on a byte sink instead of the terminal.
+#include <string_view>
+
+#include "screen/console.h"
+
+// The model's cells, row by row: kScreenRows * kScreenColumns of them.
+const ConsoleCell* ConsoleCellData();
+
+// Ring the terminal bell at the next flush (several before one flush ring
+// once).  Nothing when headless.
+void PresenterQueueBell();
+
+// True when the presenter draws on a real terminal (not headless, not a
+// test sink): only then may a tone use the terminal's speaker.
+bool PresenterOnTerminal();
+
+// Tests: present on `sink` as on a terminal, which is not touched; every
+// flush that has something to show calls `sink` once.  The next flush draws
+// the whole picture.
+using PresenterSink = void (*)(std::string_view bytes);
+void PresenterStartForTest(PresenterSink sink);
+// Tests: back to headless, as before ConsoleInit.
+void PresenterStopForTest();
