@@ -1,0 +1,91 @@
+// The one comm object and the plain procedures the door reaches it through.
+// With no object (local mode, a kind that makes none) every procedure is
+// safe: no carrier, nothing available, nothing sent.
+#include "comm/dispatch.h"
+
+#include <memory>
+
+#include "comm/telnet_comm.h"
+
+CommObject* ActiveComm = nullptr;
+std::int32_t ActiveCommType = 0;
+
+namespace {
+
+constexpr std::int32_t kSerialKind = 1;
+constexpr std::int32_t kTelnetKind = 2;
+constexpr std::int32_t kStdioKind = 3;
+
+// The object CommCreate made; it lives until the process ends (or a test
+// replaces it).
+std::unique_ptr<CommObject> g_created;
+
+}  // namespace
+
+void CommUnitInit() { ActiveComm = nullptr; }
+
+void CommCreate(std::int32_t kind) {
+  ActiveCommType = kind;
+  ActiveComm = nullptr;
+  g_created.reset();
+  switch (kind) {
+    case kTelnetKind:
+      g_created = std::make_unique<TelnetComm>();
+      break;
+    case kSerialKind:  // SerialComm joins here
+    case kStdioKind:   // StdioComm joins here
+    default:
+      break;
+  }
+  ActiveComm = g_created.get();
+  if (ActiveComm != nullptr) ActiveComm->SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
+}
+
+void CommOpenHandle(CommHandle handle) {
+  if (ActiveComm != nullptr) ActiveComm->OpenHandle(handle);
+}
+
+bool CommOpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                  std::uint8_t stopBits) {
+  return ActiveComm != nullptr && ActiveComm->OpenPort(port, baud, dataBits, parity, stopBits);
+}
+
+void CommSetDtr(bool on) {
+  if (ActiveComm != nullptr) ActiveComm->SetDtr(on);
+}
+
+bool CommCharAvailable() { return ActiveComm != nullptr && ActiveComm->CharAvailable(); }
+
+bool CommCarrier() { return ActiveComm != nullptr && ActiveComm->Carrier(); }
+
+char CommGetChar() { return ActiveComm != nullptr ? ActiveComm->GetChar() : '\0'; }
+
+bool CommSendChar(char c) { return ActiveComm != nullptr && ActiveComm->SendChar(c); }
+
+void CommClose() {
+  if (ActiveComm != nullptr) ActiveComm->Close();
+}
+
+// The drivers start their threads with no argument; the body is found
+// through ActiveComm, which is set before any thread exists.
+void ReaderThreadEntry(void*) {
+  if (ActiveCommType == kTelnetKind) {
+    if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->ReaderLoop();
+  }
+  // kSerialKind: the serial driver's IoThread runs here.
+}
+
+void WriterThreadEntry(void*) {
+  if (ActiveCommType == kTelnetKind) {
+    if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->WriterLoop();
+  }
+  // kSerialKind: the serial driver's IoThread runs here.
+}
+
+void CommInstallForTest(CommObject* object, std::int32_t kind) {
+  // An object CommCreate made is stopped and freed first, so no thread of
+  // it runs on into the next test.
+  g_created.reset();
+  ActiveComm = object;
+  ActiveCommType = kind;
+}

@@ -1,0 +1,426 @@
+// The telnet line: open and close, the operations the door calls on the
+// main thread, the thread start and stop, and the two thread bodies.
+#include "comm/telnet_comm.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/socket.h"
+#include "platform/wait.h"
+
+namespace {
+
+// Asked of the socket library once per process; on this platform the start
+// is a formality that always succeeds and its shut-down does nothing.
+bool g_socketLibraryStarted = false;
+
+// IAC WILL ECHO, then IAC WILL BINARY: the door echoes what the caller types
+// and sends 8-bit data.
+constexpr std::uint8_t kAnnouncement[] = {telnet::kIac, telnet::kWill, telnet::kOptionEcho,
+                                          telnet::kIac, telnet::kWill, telnet::kOptionBinary};
+// A fresh socket always has room for six bytes; the bound only matters for
+// a handle that is not what the drop file claims.
+constexpr int kAnnouncementWaitMs = 1000;
+// While the send buffer has no room, look again this often.
+constexpr int kSendRoomPollMs = 1;
+// While fewer bytes are received than asked for, look again this often.
+constexpr int kReadPollMs = 1;
+// Option answers waiting for the writer are capped: a caller that floods
+// requests while not reading gets no more answers instead of growing memory.
+constexpr std::size_t kAnswersCap = 4096;
+
+}  // namespace
+
+TelnetComm::~TelnetComm() { StopThreads(); }
+
+void TelnetComm::OpenHandle(CommHandle handle) {
+  Socket = handle;
+  Filter.Reset();
+  bool started = true;
+  int error = 0;
+  if (!g_socketLibraryStarted) {
+    g_socketLibraryStarted = true;
+    started = platform::SocketLibraryStart(&error);
+  }
+  // Sent before the threads start, so nothing the door or the option
+  // answers send can come first.
+  platform::SocketSendAll(Socket, kAnnouncement, sizeof kAnnouncement, kAnnouncementWaitMs);
+  if (!started) {
+    ErrorText = CommErrorText("Error in initializing socket, #", error);
+    InitFailed = true;
+    return;
+  }
+  InitFailed = !StartThreads();
+}
+
+bool TelnetComm::OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) {
+  return true;
+}
+
+bool TelnetComm::OpenPortNumber(std::uint8_t) {
+  InitFailed = !StartThreads();
+  return !InitFailed;
+}
+
+void TelnetComm::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
+  lineStatus = 0;
+  modemStatus = static_cast<std::uint8_t>(8 + (Carrier() ? 128 : 0));
+}
+
+void TelnetComm::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
+
+std::int32_t TelnetComm::GetBaudRate() { return kBaudRate; }
+
+void TelnetComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
+                                 std::int32_t& recvUsed, std::int32_t& sendUsed) {
+  recvFree = sendFree = recvUsed = sendUsed = 0;
+  if (RecvWake != nullptr) RecvWake->Set();
+  if (SendWake != nullptr) SendWake->Set();
+  if (RecvBuffer != nullptr) {
+    recvFree = RecvBuffer->Free();
+    recvUsed = RecvBuffer->Used();
+  }
+  if (SendBuffer != nullptr && SendLock != nullptr) {
+    // Under the lock, so bytes on their way from the queue to the writer's
+    // staging block are counted exactly once.
+    CommLockHold hold(*SendLock);
+    sendFree = SendBuffer->Free();
+    sendUsed = SendBuffer->Used() + StagedUnsent.load(std::memory_order_acquire);
+  }
+}
+
+void TelnetComm::SetDtr(bool on) {
+  if (!on) Close();
+}
+
+// The reader watches the socket itself and queues what arrives, so there is
+// nothing to ask the socket here: a look at the count is enough.
+bool TelnetComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Used() > 0; }
+
+// ReadPending only asks the reader to try a receive on its next pass; it
+// costs no system call.
+bool TelnetComm::Carrier() {
+  if (Connected.load(std::memory_order_acquire)) {
+    ReadPending.store(true, std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+bool TelnetComm::CanSend(std::int32_t count) {
+  return SendBuffer != nullptr && SendBuffer->Free() >= count;
+}
+
+char TelnetComm::GetChar() {
+  char c = 0;
+  std::int32_t got = 0;
+  ReadBlock(&c, 1, got);
+  return got == 1 ? c : '\0';
+}
+
+bool TelnetComm::SendChar(char c) {
+  std::int32_t sent = 0;
+  SendBlock(&c, 1, sent);
+  return sent == 1;
+}
+
+CommHandle TelnetComm::GetHandle() { return Socket; }
+
+void TelnetComm::Close() {
+  if (KeepOpen || Socket == -1) return;
+  StopThreads();
+  platform::SocketShutdown(Socket);
+  platform::SocketClose(Socket);
+  Socket = -1;
+  Connected.store(false, std::memory_order_release);
+}
+
+void TelnetComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
+  sent = 0;
+  if (SendBuffer == nullptr || SendLock == nullptr) return;
+  // Only under back-pressure: the caller is not taking what was sent.
+  while (SendBuffer->Free() < count) {
+    platform::SleepMs(kSendRoomPollMs);
+    if (SendBuffer->Free() >= count || !Carrier()) break;
+  }
+  {
+    CommLockHold hold(*SendLock);
+    sent = SendBuffer->Put(buffer, count);
+  }
+  SendWake->Set();
+}
+
+void TelnetComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
+  got = 0;
+  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
+  while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
+  bool wakeReader = false;
+  {
+    CommLockHold hold(*RecvLock);
+    got = RecvBuffer->Get(buffer, count, true);
+    wakeReader = TakeReaderStall();
+  }
+  if (wakeReader) RecvWake->Set();
+}
+
+void TelnetComm::PurgeOutput() {
+  if (SendBuffer == nullptr || SendLock == nullptr) return;
+  CommLockHold hold(*SendLock);
+  SendBuffer->Clear();
+}
+
+void TelnetComm::PurgeInput() {
+  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
+  bool wakeReader = false;
+  {
+    CommLockHold hold(*RecvLock);
+    RecvBuffer->Clear();
+    wakeReader = TakeReaderStall();
+  }
+  if (wakeReader) RecvWake->Set();
+}
+
+void TelnetComm::PauseCom(bool closeLine) {
+  if (closeLine) {
+    Close();
+  } else {
+    StopThreads();
+  }
+}
+
+void TelnetComm::ResumeCom(bool reopen) {
+  if (reopen) {
+    OpenPortNumber(0);
+  } else {
+    StartThreads();
+  }
+}
+
+void TelnetComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
+  ReaderProc = reader;
+  WriterProc = writer;
+}
+
+bool TelnetComm::TakeReaderStall() {
+  const bool stalled = ReaderStalled;
+  ReaderStalled = false;
+  return stalled;
+}
+
+bool TelnetComm::StartThreads() {
+  if (ThreadsStarted) return false;
+  Terminate.store(false, std::memory_order_release);
+  ThreadsStarted = true;
+
+  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone,
+                                            &StopWake}) {
+    *event = std::make_unique<CommEvent>();
+    if (!(*event)->Create(false)) return false;
+  }
+  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  AnswersOut.clear();
+  AnswersOut.reserve(kAnswersCap);
+  ReaderAnswers.clear();
+  ReaderAnswers.reserve(kReceiveBytes);
+  ReaderStalled = false;
+  StagedUnsent.store(0, std::memory_order_release);
+  SendBroken.store(false, std::memory_order_release);
+  ReadPending.store(true, std::memory_order_release);
+
+  SendLock = std::make_unique<CommLock>();
+  SendLock->Init();
+  WriterThread = std::make_unique<CommThread>();
+  if (!WriterThread->Start(CommThread::kStackBytes, WriterProc, nullptr, 0)) return false;
+
+  RecvLock = std::make_unique<CommLock>();
+  RecvLock->Init();
+  ReaderThread = std::make_unique<CommThread>();
+  if (!ReaderThread->Start(CommThread::kStackBytes, ReaderProc, nullptr, 0)) return false;
+  return true;
+}
+
+void TelnetComm::StopThreads() {
+  Terminate.store(true, std::memory_order_release);
+  ThreadsStarted = false;
+  for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
+    if (event != nullptr) event->Set();
+  }
+  bool allEnded = true;
+  auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent* done) {
+    if (thread == nullptr || !thread->Running()) return;
+    if (done != nullptr && done->WaitFor(kStopWaitMs)) {
+      thread->Join();
+    } else {
+      thread->Kill(0);
+      allEnded = false;
+    }
+  };
+  finish(WriterThread, WriterDone.get());
+  finish(ReaderThread, ReaderDone.get());
+  if (!allEnded) {
+    // A thread that did not finish may still touch the queues, events and
+    // locks; they are left to it rather than freed under it.
+    for (auto* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
+      (void)event->release();
+    }
+    (void)SendLock.release();
+    (void)RecvLock.release();
+    (void)RecvBuffer.release();
+    (void)SendBuffer.release();
+  }
+  ReleaseThreadObjects();
+}
+
+void TelnetComm::ReleaseThreadObjects() {
+  WriterThread.reset();
+  ReaderThread.reset();
+  SendWake.reset();
+  RecvWake.reset();
+  ReaderDone.reset();
+  WriterDone.reset();
+  StopWake.reset();
+  SendLock.reset();
+  RecvLock.reset();
+  RecvBuffer.reset();
+  SendBuffer.reset();
+}
+
+void TelnetComm::LoseConnection() {
+  Connected.store(false, std::memory_order_release);
+  platform::SetInputWake();
+}
+
+// Reader thread.  The first pass tries a receive at once (ReadPending is
+// set), so a handle that is no socket at all is noticed without waiting.
+void TelnetComm::ReaderLoop() {
+  bool socketReady = false;
+  while (!Terminate.load(std::memory_order_acquire)) {
+    const bool pending = ReadPending.exchange(false, std::memory_order_acq_rel);
+    if (Connected.load(std::memory_order_acquire) && (socketReady || pending)) ReceiveOnce();
+    if (Terminate.load(std::memory_order_acquire)) break;
+
+    bool stalled = false;
+    {
+      CommLockHold hold(*RecvLock);
+      stalled = RecvBuffer->Free() == 0;
+      ReaderStalled = stalled;
+    }
+    socketReady = false;
+    if (!Connected.load(std::memory_order_acquire) || stalled) {
+      // Nothing to watch on the socket: a closed one would report readable
+      // for ever, and a full buffer has no room.  Wait for the door.
+      if (RecvWake->WaitFor(kWakeMs)) RecvWake->Reset();
+    } else {
+      const int ready = platform::WaitSocket(Socket, false, RecvWake->Platform(), kWakeMs);
+      socketReady = (ready & platform::kSocketReady) != 0;
+      if ((ready & platform::kEventSet) != 0) RecvWake->Reset();
+    }
+  }
+  ReaderDone->Set();
+}
+
+void TelnetComm::ReceiveOnce() {
+  // Only the reader puts, so the free count can only grow meanwhile, and
+  // the scratch block is the reader's alone.
+  const std::int32_t room = std::min(RecvBuffer->Free(), kReceiveBytes);
+  if (room <= 0) return;
+  std::uint8_t* block = RecvBuffer->Scratch();
+  const platform::IoResult r = platform::SocketReceive(Socket, block, room);
+  if (r.count == 0) {
+    ErrorText = CommErrorText("Error in communications(1), #", 0);
+    LoseConnection();
+    return;
+  }
+  if (r.count < 0) {
+    if (platform::WouldBlock(r.error)) return;
+    ErrorText = CommErrorText("Error in communications(2), #", r.error);
+    Terminate.store(true, std::memory_order_release);
+    LoseConnection();
+    return;
+  }
+  ReaderAnswers.clear();
+  const std::size_t kept =
+      Filter.Feed(block, static_cast<std::size_t>(r.count), block, ReaderAnswers);
+  if (kept > 0) {
+    {
+      CommLockHold hold(*RecvLock);
+      RecvBuffer->Put(block, static_cast<std::int32_t>(kept));
+    }
+    platform::SetInputWake();
+  }
+  if (!ReaderAnswers.empty()) {
+    {
+      CommLockHold hold(*SendLock);
+      if (AnswersOut.size() + ReaderAnswers.size() <= kAnswersCap) AnswersOut += ReaderAnswers;
+    }
+    SendWake->Set();
+  }
+}
+
+// Writer thread.  Bytes move from SendBuffer into the staging block, escaped,
+// and leave the staging block through as many sends as the socket takes; a
+// short send keeps the unsent tail, so no doubled 255 is ever split or sent
+// twice.
+void TelnetComm::WriterLoop() {
+  std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[kStagingBytes]);
+  std::int32_t head = 0;
+  std::int32_t tail = 0;
+  while (!Terminate.load(std::memory_order_acquire)) {
+    if (SendBroken.load(std::memory_order_acquire)) {
+      StopWake->WaitFor(kWakeMs);
+      continue;
+    }
+    if (head == tail) {
+      head = 0;
+      tail = Stage(staging.get());
+      if (tail == 0) {
+        SendWake->WaitFor(kWakeMs);
+        continue;
+      }
+    }
+    const platform::IoResult r = platform::SocketSend(Socket, staging.get() + head, tail - head);
+    if (r.count > 0) {
+      head += static_cast<std::int32_t>(r.count);
+      StagedUnsent.store(tail - head, std::memory_order_release);
+      continue;
+    }
+    if (r.count < 0 && platform::WouldBlock(r.error)) {
+      // The caller is not taking bytes: sleep until the socket has room.
+      platform::WaitSocket(Socket, true, StopWake->Platform(), kWakeMs);
+      continue;
+    }
+    // The connection is gone (reset, closed, or never a socket): stop
+    // sending instead of failing again and again.
+    head = tail = 0;
+    StagedUnsent.store(0, std::memory_order_release);
+    SendBroken.store(true, std::memory_order_release);
+    LoseConnection();
+  }
+  WriterDone->Set();
+}
+
+std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
+  CommLockHold hold(*SendLock);
+  SendWake->Reset();
+  std::size_t tail = 0;
+  if (!AnswersOut.empty()) {
+    tail = AnswersOut.size();
+    std::memcpy(staging, AnswersOut.data(), tail);
+    AnswersOut.clear();
+  }
+  // Each byte needs at least one byte of room, so peeking more than the
+  // room left would be wasted.
+  const std::int32_t want =
+      std::min(SendBuffer->Used(), static_cast<std::int32_t>(kStagingBytes - tail));
+  if (want > 0) {
+    std::uint8_t* scratch = SendBuffer->Scratch();
+    const std::int32_t peeked = SendBuffer->Get(scratch, want, false);
+    std::size_t taken = 0;
+    tail += telnet::EscapeOutgoing(scratch, static_cast<std::size_t>(peeked), staging + tail,
+                                   kStagingBytes - tail, &taken);
+    SendBuffer->Get(scratch, static_cast<std::int32_t>(taken), true);
+  }
+  StagedUnsent.store(static_cast<std::int32_t>(tail), std::memory_order_release);
+  return static_cast<std::int32_t>(tail);
+}

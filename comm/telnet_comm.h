@@ -1,0 +1,123 @@
+#pragma once
+// The line to a caller who reached the board over telnet: a connected TCP
+// socket handed over by the board.  A reader thread receives into RecvBuffer
+// (through the telnet receive filter, answering option requests); a writer
+// thread sends what the door queued in SendBuffer, every 255 doubled.  The
+// door's main thread only queues, takes and asks.
+//
+// Both threads sleep in poll() until there is something to do, so an idle
+// line costs nothing; the reader wakes the main thread's input wait as soon
+// as bytes arrive or the connection goes.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "comm/byte_queue.h"
+#include "comm/comm_event.h"
+#include "comm/comm_lock.h"
+#include "comm/comm_object.h"
+#include "comm/comm_thread.h"
+#include "comm/telnet_filter.h"
+
+class TelnetComm : public CommObject {
+ public:
+  static constexpr std::int32_t kBufferBytes = 32768;
+  static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
+  static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
+  static constexpr int kWakeMs = 20000;                 // the threads' idle heartbeat
+  static constexpr int kStopWaitMs = 1000;              // per thread, in StopThreads
+  static constexpr std::int32_t kBaudRate = 115200;
+
+  TelnetComm() = default;
+  ~TelnetComm() override;
+
+  void OpenHandle(CommHandle handle) override;
+  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                std::uint8_t stopBits) override;
+  bool OpenPortNumber(std::uint8_t port) override;
+  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
+  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
+               std::uint8_t stopBits) override;
+  std::int32_t GetBaudRate() override;
+  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
+                       std::int32_t& sendUsed) override;
+  void SetDtr(bool on) override;
+  bool CharAvailable() override;
+  bool Carrier() override;
+  bool CanSend(std::int32_t count) override;
+  char GetChar() override;
+  bool SendChar(char c) override;
+  CommHandle GetHandle() override;
+  void Close() override;
+  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
+  void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
+  void PurgeOutput() override;
+  void PurgeInput() override;
+  void PauseCom(bool closeLine) override;
+  void ResumeCom(bool reopen) override;
+  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
+
+  // Makes the queues, events, locks and both threads.  False when one could
+  // not be made (what was made stays until StopThreads) or when the threads
+  // are already running.
+  bool StartThreads();
+  // Asks both threads to finish, waits for them and releases everything
+  // StartThreads made.  Harmless when nothing is running.
+  void StopThreads();
+
+  // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
+  void ReaderLoop();
+  void WriterLoop();
+
+ private:
+  // One look at the socket: receive, filter, queue; notes a closed or
+  // failed connection.
+  void ReceiveOnce();
+  // Marks the connection gone and wakes the main thread's wait.
+  void LoseConnection();
+  // Under RecvLock, after the door took bytes: whether the reader was
+  // waiting for room (then it must be woken); clears the note.
+  bool TakeReaderStall();
+  // Moves the option answers and as much of SendBuffer as fits once escaped
+  // into `staging`; returns the number of bytes staged.
+  std::int32_t Stage(std::uint8_t* staging);
+  // Releases what StartThreads made.
+  void ReleaseThreadObjects();
+
+  ThreadEntry ReaderProc = nullptr;
+  ThreadEntry WriterProc = nullptr;
+  bool ThreadsStarted = false;
+  std::atomic<bool> ReadPending{true};
+  std::atomic<bool> Connected{true};
+  CommHandle Socket = -1;
+  std::unique_ptr<ByteQueue> RecvBuffer;
+  std::unique_ptr<ByteQueue> SendBuffer;
+  std::unique_ptr<CommEvent> SendWake;
+  std::unique_ptr<CommEvent> RecvWake;
+  std::unique_ptr<CommEvent> WriterDone;
+  std::unique_ptr<CommEvent> ReaderDone;
+  std::unique_ptr<CommLock> SendLock;
+  std::unique_ptr<CommLock> RecvLock;
+  std::unique_ptr<CommThread> WriterThread;
+  std::unique_ptr<CommThread> ReaderThread;
+  std::atomic<bool> Terminate{false};
+
+  // Set by StopThreads: wakes the writer while it waits for room in the
+  // socket (SendWake would wake it for every byte the door queues).
+  std::unique_ptr<CommEvent> StopWake;
+  // The reader's receive filter; its state carries across receives.
+  telnet::ReceiveFilter Filter;
+  // Option answers waiting for the writer, under SendLock.  They go out
+  // between whole escaped sequences, never inside a doubled 255.
+  std::string AnswersOut;
+  // The reader's own answers of one receive, before they join AnswersOut.
+  std::string ReaderAnswers;
+  // The reader found RecvBuffer full and waits for the door to take bytes.
+  bool ReaderStalled = false;  // under RecvLock
+  // Escaped bytes the writer has staged and not yet sent; they count as
+  // queued (GetBufferStatus, DrainOutput).
+  std::atomic<std::int32_t> StagedUnsent{0};
+  // A send failed for good: the writer sends nothing more.
+  std::atomic<bool> SendBroken{false};
+};

@@ -1,0 +1,67 @@
+#include "comm/telnet_filter.h"
+
+namespace telnet {
+namespace {
+
+// The answer to DO or DONT of `option`: the door will do binary
+// transmission and echo, and nothing else.
+void Answer(std::uint8_t option, std::string& answers) {
+  const bool offered = option == kOptionBinary || option == kOptionEcho;
+  answers.push_back(static_cast<char>(kIac));
+  answers.push_back(static_cast<char>(offered ? kWill : kWont));
+  answers.push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::uint8_t* data,
+                                std::string& answers) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t b = in[i];
+    switch (state_) {
+      case State::Data:
+        if (b == kIac) {
+          state_ = State::Command;
+        } else {
+          data[written++] = b;
+        }
+        break;
+      case State::Command:
+        if (b == kIac) {  // IAC IAC: one data byte 255
+          data[written++] = kIac;
+          state_ = State::Data;
+        } else if (b == kDo) {
+          state_ = State::DoOption;
+        } else if (b == kDont) {
+          state_ = State::DontOption;
+        } else {  // any other command: both bytes dropped
+          state_ = State::Data;
+        }
+        break;
+      case State::DoOption:
+      case State::DontOption:
+        Answer(b, answers);
+        state_ = State::Data;
+        break;
+    }
+  }
+  return written;
+}
+
+std::size_t EscapeOutgoing(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                           std::size_t room, std::size_t* consumed) {
+  std::size_t w = 0;
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const std::uint8_t b = in[i];
+    const std::size_t width = b == kIac ? 2 : 1;
+    if (w + width > room) break;
+    out[w++] = b;
+    if (b == kIac) out[w++] = kIac;
+  }
+  if (consumed != nullptr) *consumed = i;
+  return w;
+}
+
+}  // namespace telnet

@@ -1,0 +1,50 @@
+#pragma once
+// The telnet byte rules of the line, kept apart from the sockets so they can
+// be tested byte by byte.
+//
+// Receiving: IAC IAC is one data byte 255; IAC DO x and IAC DONT x are
+// answered (WILL for binary transmission and echo, which the door offers,
+// WONT for anything else) and vanish; IAC followed by any other byte drops
+// both (so the option byte of a WILL or WONT and the body of a
+// subnegotiation come through as data).  A sequence may be split across
+// receives: the filter remembers where it stopped.
+//
+// Sending: every 255 goes out doubled.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace telnet {
+
+constexpr std::uint8_t kIac = 255;
+constexpr std::uint8_t kDont = 254;
+constexpr std::uint8_t kDo = 253;
+constexpr std::uint8_t kWont = 252;
+constexpr std::uint8_t kWill = 251;
+constexpr std::uint8_t kOptionBinary = 0;
+constexpr std::uint8_t kOptionEcho = 1;
+
+class ReceiveFilter {
+ public:
+  // Filters `count` received bytes.  Data bytes are written to `data` (which
+  // may be `in` itself: the output never runs ahead of the input); the
+  // answers owed to the peer are appended to `answers`.  Returns the number
+  // of data bytes written.
+  std::size_t Feed(const std::uint8_t* in, std::size_t count, std::uint8_t* data,
+                   std::string& answers);
+  // Forget a sequence in progress (a new line).
+  void Reset() { state_ = State::Data; }
+
+ private:
+  enum class State { Data, Command, DoOption, DontOption };
+  State state_ = State::Data;
+};
+
+// Copies bytes from `in` to `out`, each 255 as 255 255, stopping before the
+// first byte whose escaped form would not fit in `room`, so a doubled 255 is
+// never split.  *consumed gets the number of input bytes taken; returns the
+// number of bytes written.
+std::size_t EscapeOutgoing(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                           std::size_t room, std::size_t* consumed);
+
+}  // namespace telnet

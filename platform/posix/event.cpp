@@ -1,0 +1,70 @@
+// Manual-reset events over eventfd: the counter is non-zero exactly while
+// the event is signalled, so poll() sees a signalled event as readable.
+#include "platform/event.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+Event::~Event() { Close(); }
+
+bool Event::Create(bool signalled) {
+  Close();
+  fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd_ < 0) return false;
+  set_.store(false, std::memory_order_release);
+  if (signalled) Set();
+  return true;
+}
+
+void Event::Set() {
+  if (set_.load(std::memory_order_acquire) || fd_ < 0) return;
+  std::lock_guard<std::mutex> lock(change_);
+  if (set_.load(std::memory_order_relaxed)) return;
+  std::uint64_t one = 1;
+  ssize_t ignored = write(fd_, &one, sizeof one);
+  (void)ignored;
+  set_.store(true, std::memory_order_release);
+}
+
+void Event::Reset() {
+  if (!set_.load(std::memory_order_acquire) || fd_ < 0) return;
+  std::lock_guard<std::mutex> lock(change_);
+  if (!set_.load(std::memory_order_relaxed)) return;
+  set_.store(false, std::memory_order_release);
+  std::uint64_t value = 0;
+  ssize_t ignored = read(fd_, &value, sizeof value);
+  (void)ignored;
+}
+
+bool Event::Wait(int ms) const {
+  if (IsSet()) return true;
+  if (fd_ < 0) return false;
+  if (ms < 0) ms = 0;
+  const std::int64_t deadline = MonotonicMs() + ms;
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    std::int64_t left = deadline - MonotonicMs();
+    int r = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (r > 0) return IsSet() || (p.revents & POLLIN) != 0;
+    if (r < 0 && errno == EINTR) continue;
+    return IsSet();
+  }
+}
+
+void Event::Close() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  set_.store(false, std::memory_order_release);
+}
+
+}  // namespace platform

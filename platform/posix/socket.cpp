@@ -1,0 +1,173 @@
+// TCP sockets over the BSD socket calls.
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/event.h"
+
+namespace platform {
+namespace {
+
+IoResult Finish(ssize_t n) {
+  IoResult r;
+  r.count = static_cast<long>(n);
+  r.error = n < 0 ? errno : 0;
+  return r;
+}
+
+IoResult ReceiveWithFlags(int fd, void* buffer, int count, int flags) {
+  if (count < 0) count = 0;
+  for (;;) {
+    ssize_t n = recv(fd, buffer, static_cast<std::size_t>(count), flags | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    return Finish(n);
+  }
+}
+
+int PollTimeout(std::int64_t deadline) {
+  std::int64_t left = deadline - MonotonicMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+IoResult SocketReceive(int fd, void* buffer, int count) {
+  return ReceiveWithFlags(fd, buffer, count, 0);
+}
+
+IoResult SocketPeek(int fd, void* buffer, int count) {
+  return ReceiveWithFlags(fd, buffer, count, MSG_PEEK);
+}
+
+IoResult SocketSend(int fd, const void* buffer, int count) {
+  if (count < 0) count = 0;
+  for (;;) {
+    ssize_t n = send(fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    return Finish(n);
+  }
+}
+
+bool SocketSendAll(int fd, const void* buffer, int count, int ms) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
+  int done = 0;
+  while (done < count) {
+    IoResult r = SocketSend(fd, bytes + done, count - done);
+    if (r.count > 0) {
+      done += static_cast<int>(r.count);
+      continue;
+    }
+    if (r.count < 0 && !WouldBlock(r.error)) return false;
+    if (MonotonicMs() >= deadline) return false;
+    WaitSocket(fd, true, nullptr, PollTimeout(deadline));
+  }
+  return true;
+}
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+int WaitSocket(int fd, bool forWrite, const Event* event, int ms) {
+  const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
+  pollfd fds[2];
+  for (;;) {
+    nfds_t n = 0;
+    int socketIndex = -1;
+    int eventIndex = -1;
+    if (fd >= 0) {
+      socketIndex = static_cast<int>(n);
+      fds[n++] = {fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+    }
+    if (event != nullptr && event->Descriptor() >= 0) {
+      eventIndex = static_cast<int>(n);
+      fds[n++] = {event->Descriptor(), POLLIN, 0};
+    }
+    int r = poll(fds, n, PollTimeout(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return 0;
+    int mask = 0;
+    if (socketIndex >= 0 && fds[socketIndex].revents != 0) mask |= kSocketReady;
+    if (eventIndex >= 0 && fds[eventIndex].revents != 0) mask |= kEventSet;
+    return mask;
+  }
+}
+
+bool SocketReadableNow(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    int r = poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+void SocketShutdown(int fd) {
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+void SocketShutdownSend(int fd) {
+  if (fd >= 0) shutdown(fd, SHUT_WR);
+}
+
+void SocketClose(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+bool SocketLibraryStart(int* error) {
+  if (error != nullptr) *error = 0;
+  return true;
+}
+
+void SocketLibraryShutdown() {}
+
+int ListenTcp(const std::string& address, int port, int* boundPort, int* error) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) {
+    if (error != nullptr) *error = EINVAL;
+    return -1;
+  }
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return -1;
+  }
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+    if (error != nullptr) *error = errno;
+    close(fd);
+    return -1;
+  }
+  // Non-blocking, so an accept after a connection was reset meanwhile
+  // reports it instead of waiting for the next one.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  if (boundPort != nullptr) *boundPort = ntohs(addr.sin_port);
+  return fd;
+}
+
+int AcceptTcp(int listenFd, int ms, int* error) {
+  if (error != nullptr) *error = 0;
+  if (WaitSocket(listenFd, false, nullptr, ms) == 0) return -1;
+  for (;;) {
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0 && error != nullptr && !WouldBlock(errno)) *error = errno;
+    return fd;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Child processes with fork and exec.
+#include "platform/spawn.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void RunChild(const SpawnRequest& request, char** argv) {
+  if (request.keepFd >= 0) {
+    int flags = fcntl(request.keepFd, F_GETFD);
+    if (flags >= 0) fcntl(request.keepFd, F_SETFD, flags & ~FD_CLOEXEC);
+  }
+  if (!request.outputPath.empty()) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(request.outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+  }
+  execv(request.path.c_str(), argv);
+  static const char kFailed[] = "cannot start the program\n";
+  ssize_t ignored = write(2, kFailed, sizeof kFailed - 1);
+  (void)ignored;
+  _exit(127);
+}
+
+}  // namespace
+
+int SpawnProcess(const SpawnRequest& request, int* error) {
+  std::vector<std::string> words;
+  words.push_back(request.path);
+  words.insert(words.end(), request.args.begin(), request.args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    if (error != nullptr) *error = errno;
+    return -1;
+  }
+  if (pid == 0) RunChild(request, argv.data());
+  return static_cast<int>(pid);
+}
+
+int WaitProcess(int pid, bool block, int* exitCode) {
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(static_cast<pid_t>(pid), &status, block ? 0 : WNOHANG);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return static_cast<int>(r);
+    if (exitCode != nullptr) {
+      if (WIFEXITED(status)) *exitCode = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status)) *exitCode = 128 + WTERMSIG(status);
+      else *exitCode = 255;
+    }
+    return static_cast<int>(r);
+  }
+}
+
+}  // namespace platform
