@@ -67,9 +67,10 @@ TEST_F(ChatTest, EachTypistInOwnColoursWithSequencesOnlyOnChange) {
   scripted.localAfterRemote = kAltC + "x";
   ConsoleInjectKeys(kAltC + "b");
   EXPECT_EQ(DoorReadKey(), 'x');
-  // b (sysop, bright white), a and c (caller, light grey: one sequence).
-  const std::string expected =
-      kOpening + "\x1b[37mb" + "\x1b[0;37mac" + std::string(1, '\0') + Closing("\x1b[1;30m");
+  // b (sysop, bright white), a and c (caller, light grey: one sequence),
+  // then the sysop's alt-C echoed as a NUL in the sysop's colours.
+  const std::string expected = kOpening + "\x1b[37mb" + "\x1b[0;37mac" + "\x1b[1;37m" +
+                               std::string(1, '\0') + Closing("\x1b[30m");
   EXPECT_EQ(scripted.Sent(), expected);
 }
 

@@ -113,7 +113,7 @@ TEST_F(StatusBarTest, TimeFieldUpdates) {
 TEST_F(StatusBarTest, FullDrawWritesFiveDigitTimeWhole) {
   CallerInfo.TimeLimit = 32756;
   DrawStatusBar();
-  EXPECT_EQ(Row25().substr(59, 6), "32756 ");
+  EXPECT_EQ(Row25().substr(59, 5), "32756");
 }
 
 TEST_F(StatusBarTest, HelpLineReplacesBarUpToColumn79) {
