@@ -9,7 +9,9 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-const std::string kWillEchoWillBinary = "\xff\xfb\x01\xff\xfb\x00";
+using namespace std::string_literals;
+
+const std::string kWillEchoWillBinary = "\xff\xfb\x01\xff\xfb\x00"s;
 
 const std::string kMenuFirst =
     "\x1b[2J"
@@ -78,8 +80,9 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
   SendAll(door.Caller(), "1");
   EXPECT_EQ(ReadUntil(door.Caller(), "-=:[PAUSE]:=-", kWaitMs), kAnsiScreen);
   SendAll(door.Caller(), "x");
+  // The pause clears, then the menu (the screen left light grey behind it).
   EXPECT_EQ(ReadUntil(door.Caller(), "Selection\x1b[37m:\x1b[36m\r\n", kWaitMs),
-            "\x1b[2J" + kMenuAgain);
+            "\x1b[2J" + kMenuFirst);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
   // Nothing more from the door, and the board can go on using the socket.
@@ -90,9 +93,9 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
 TEST(TelnetE2E, AnswersOptionRequests) {
   TelnetDoor door;
   door.ReadToMenu();
-  SendAll(door.Caller(), "\xff\xfd\x01\xff\xfe\x00\xff\xfd\x1f");
+  SendAll(door.Caller(), "\xff\xfd\x01\xff\xfe\x00\xff\xfd\x1f"s);
   EXPECT_EQ(ReadUntil(door.Caller(), "\xff\xfc\x1f", kWaitMs),
-            "\xff\xfb\x01\xff\xfb\x00\xff\xfc\x1f");
+            "\xff\xfb\x01\xff\xfb\x00\xff\xfc\x1f"s);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
 }
@@ -141,7 +144,8 @@ TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {
   door.Process().TypeOnConsole("\x1bk");
   std::string got = ReadFor(door.Caller(), 1500);
   EXPECT_EQ(door.Process().Wait(kWaitMs), 69);
-  EXPECT_EQ(got, "\x1b[1;30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n");
+  // From the menu's light cyan: bright to bright needs no bold prefix.
+  EXPECT_EQ(got, "\x1b[30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n");
 }
 
 TEST(TelnetE2E, SysopHangupClosesTheConnection) {

@@ -64,7 +64,8 @@ void DoorInstall::WriteFile(const std::string& relative, const std::string& byte
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start) {
+DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
+    : rows_(start.ptyRows), columns_(start.ptyColumns) {
   int errPipe[2];
   if (pipe2(errPipe, O_CLOEXEC) != 0) Fail("pipe");
   int outPipe[2] = {-1, -1};
@@ -191,14 +192,69 @@ std::string DoorProcess::ConsoleOutput(int ms) {
 
 bool DoorProcess::ConsoleShows(const std::string& needle, int ms) {
   long long until = NowMs() + ms;
+  std::size_t seen = std::string::npos;
   for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (console_.find(needle) != std::string::npos) return true;
+    std::string bytes = ConsoleOutput();
+    if (bytes.size() != seen) {
+      seen = bytes.size();
+      if (RenderTerminal(bytes, columns_, rows_).Shows(needle)) return true;
     }
     if (NowMs() >= until) return false;
-    usleep(5000);
+    usleep(20000);
   }
+}
+
+TerminalPicture DoorProcess::ConsolePicture() {
+  return RenderTerminal(ConsoleOutput(), columns_, rows_);
+}
+
+bool TerminalPicture::Shows(const std::string& text) const {
+  for (const std::string& r : rows) {
+    if (r.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows) {
+  TerminalPicture picture;
+  char inName[] = "/tmp/door-screen-XXXXXX";
+  int fd = mkstemp(inName);
+  if (fd < 0) return picture;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  std::string command = "/usr/bin/python3 " + std::string(DOOR_SOURCE_DIR) +
+                        "/tests/support/render_screen.py " + std::to_string(columns) + " " +
+                        std::to_string(rows) + " < " + inName;
+  FILE* out = popen(command.c_str(), "r");
+  std::string text;
+  if (out != nullptr) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    picture.ok = pclose(out) == 0;
+  }
+  unlink(inName);
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(pos, nl - pos));
+    pos = nl + 1;
+  }
+  if (!picture.ok || lines.size() < static_cast<std::size_t>(2 * rows + 2)) {
+    picture.ok = false;
+    return picture;
+  }
+  picture.rows.assign(lines.begin(), lines.begin() + rows);
+  picture.colours.assign(lines.begin() + rows + 1, lines.begin() + 2 * rows + 1);
+  std::sscanf(lines[2 * rows + 1].c_str(), "%d %d", &picture.cursorColumn, &picture.cursorRow);
+  return picture;
 }
 
 std::string DoorProcess::StdErr(int ms) {

@@ -29,6 +29,21 @@ class DoorInstall {
   std::string dir_;
 };
 
+// What a person sees on a terminal of `columns` x `rows` after `bytes`, as
+// a real terminal emulator (pyte) renders it.
+struct TerminalPicture {
+  std::vector<std::string> rows;     // text of each row, trailing blanks cut
+  std::vector<std::string> colours;  // per row, 2 characters a cell (see render_screen.py)
+  int cursorColumn = 0;              // 0-based
+  int cursorRow = 0;
+  bool ok = false;                   // the emulator ran
+  // Foreground code of a cell (0-based): '0'-'7' dark, '8'-'f' bright, '.' default.
+  char Foreground(int column, int row) const { return colours[row][column * 2]; }
+  char Background(int column, int row) const { return colours[row][column * 2 + 1]; }
+  bool Shows(const std::string& text) const;
+};
+TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows);
+
 // How a test starts the door.
 struct DoorStart {
   std::vector<std::string> args;
@@ -60,8 +75,11 @@ class DoorProcess {
   // Everything the door has written to its terminal so far (and more, for
   // up to `ms`).
   std::string ConsoleOutput(int ms = 0);
-  // Read the terminal until `needle` has appeared or `ms` passed.
+  // Read the terminal until its rendered picture shows `needle` on some row,
+  // or `ms` passed.
   bool ConsoleShows(const std::string& needle, int ms);
+  // The sysop's picture now, as a terminal emulator renders it.
+  TerminalPicture ConsolePicture();
 
   // Standard error, collected until the door ended.
   std::string StdErr(int ms = 0);
@@ -70,6 +88,8 @@ class DoorProcess {
   // Drains the door's terminal, standard error and standard output all the
   // time, so a door never blocks on a full pipe or terminal.
   void Drain();
+  int rows_ = 30;
+  int columns_ = 100;
   int pid_ = -1;
   int pty_ = -1;
   int err_ = -1;
@@ -98,6 +118,7 @@ std::string ReadUntil(int fd, const std::string& needle, int ms);
 std::string ReadUntilClosed(int fd, int ms, bool* closed);
 void SendAll(int fd, const std::string& bytes);
 void CloseFd(int fd);
+
 
 // Terminal mode of a pty as `stty -g` would print it, for comparisons.
 std::string TerminalModeOf(int fd);
