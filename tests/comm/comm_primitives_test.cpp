@@ -1,0 +1,144 @@
+// Events, locks and threads of the line drivers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "comm/comm_event.h"
+#include "comm/comm_lock.h"
+#include "comm/comm_thread.h"
+#include "platform/event.h"
+#include "platform/socket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+TEST(CommEvent, WithoutCreateEverythingIsHarmlessAndWaitReportsNotSignalled) {
+  CommEvent e;
+  e.Set();
+  e.Reset();
+  EXPECT_FALSE(e.Exists());
+  EXPECT_FALSE(e.WaitFor(10));
+}
+
+TEST(CommEvent, StaysSignalledUntilReset) {
+  CommEvent e;
+  ASSERT_TRUE(e.Create(false));
+  EXPECT_FALSE(e.WaitFor(0));
+  e.Set();
+  EXPECT_TRUE(e.WaitFor(0));
+  EXPECT_TRUE(e.WaitFor(0));  // manual reset: a wait does not clear it
+  e.Set();                    // setting twice is one signal
+  e.Reset();
+  EXPECT_FALSE(e.WaitFor(0));
+}
+
+TEST(CommEvent, CreatedSignalled) {
+  CommEvent e;
+  ASSERT_TRUE(e.Create(true));
+  EXPECT_TRUE(e.WaitFor(0));
+}
+
+TEST(CommEvent, TimedWaitLastsAboutItsTimeOut) {
+  CommEvent e;
+  ASSERT_TRUE(e.Create(false));
+  const auto start = Clock::now();
+  EXPECT_FALSE(e.WaitFor(60));
+  const long long took = MsSince(start);
+  EXPECT_GE(took, 55);
+  EXPECT_LT(took, 2000);
+}
+
+TEST(CommEvent, SetFromAnotherThreadWakesAWaiter) {
+  CommEvent e;
+  ASSERT_TRUE(e.Create(false));
+  std::thread setter([&e] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    e.Set();
+  });
+  const auto start = Clock::now();
+  EXPECT_TRUE(e.WaitFor(5000));
+  EXPECT_LT(MsSince(start), 2000);
+  setter.join();
+}
+
+TEST(CommEvent, ReleaseWakesAWaiter) {
+  auto e = std::make_unique<CommEvent>();
+  ASSERT_TRUE(e->Create(false));
+  const platform::Event* raw = e->Platform();
+  std::atomic<bool> waiting{false};
+  std::atomic<int> result{-1};
+  // The waiter sleeps in poll() on the event, as the drivers' threads do.
+  std::thread waiter([&] {
+    waiting = true;
+    result = platform::WaitSocket(-1, false, raw, 5000);
+  });
+  while (!waiting) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = Clock::now();
+  e.reset();
+  waiter.join();
+  EXPECT_EQ(result.load(), platform::kEventSet);
+  EXPECT_LT(MsSince(start), 2000);
+}
+
+TEST(CommLock, OneHolderAtATime) {
+  CommLock lock;
+  lock.Init();
+  long counter = 0;
+  auto work = [&] {
+    for (int i = 0; i < 20000; ++i) {
+      CommLockHold hold(lock);
+      ++counter;
+    }
+  };
+  std::thread a(work);
+  std::thread b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 40000);
+  lock.Delete();
+  lock.Delete();  // a second Delete finds nothing
+}
+
+std::atomic<int> g_ran{0};
+void Body(void* arg) {
+  g_ran = 1;
+  auto* out = static_cast<std::atomic<void*>*>(arg);
+  *out = arg;
+}
+
+TEST(CommThread, RunsTheEntryWithItsArgument) {
+  std::atomic<void*> seen{nullptr};
+  g_ran = 0;
+  CommThread t;
+  ASSERT_TRUE(t.Start(CommThread::kStackBytes, Body, &seen, 0));
+  EXPECT_TRUE(t.Running());
+  t.Join();
+  EXPECT_EQ(g_ran.load(), 1);
+  EXPECT_EQ(seen.load(), &seen);
+  EXPECT_FALSE(t.Running());
+}
+
+TEST(CommThread, StackIsTheAskedSizeOrTheSmallestThePlatformTakes) {
+  const std::size_t size = platform::ThreadStackBytes(CommThread::kStackBytes);
+  EXPECT_GE(size, static_cast<std::size_t>(CommThread::kStackBytes));
+#ifndef DOOR_SANITIZED
+  EXPECT_LE(size, 256u * 1024u);
+#endif
+}
+
+TEST(CommThread, WithoutAnEntryNothingStarts) {
+  CommThread t;
+  EXPECT_FALSE(t.Start(CommThread::kStackBytes, nullptr, nullptr, 0));
+  EXPECT_FALSE(t.Running());
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The comm dispatch as the door uses it.
+#include "comm/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "comm/telnet_comm.h"
+#include "support/telnet_peer.h"
+
+namespace {
+
+class Dispatch : public ::testing::Test {
+ protected:
+  void TearDown() override { CommInstallForTest(nullptr, 0); }
+};
+
+TEST_F(Dispatch, WithoutALineEveryProcedureIsSafe) {
+  CommUnitInit();
+  ASSERT_EQ(ActiveComm, nullptr);
+  EXPECT_FALSE(CommCarrier());
+  EXPECT_FALSE(CommCharAvailable());
+  EXPECT_FALSE(CommSendChar('x'));
+  EXPECT_EQ(CommGetChar(), '\0');
+  EXPECT_FALSE(CommOpenPort(1, 38400, 8, 'N', 1));
+  CommOpenHandle(5);
+  CommSetDtr(false);
+  CommClose();
+  ReaderThreadEntry(nullptr);  // no object: return at once
+  WriterThreadEntry(nullptr);
+}
+
+TEST_F(Dispatch, KindsThatMakeNoObjectYet) {
+  for (int kind : {0, 1, 3, 99, -1}) {
+    CommCreate(kind);
+    EXPECT_EQ(ActiveComm, nullptr) << kind;
+    EXPECT_EQ(ActiveCommType, kind);
+    EXPECT_FALSE(CommCarrier());
+  }
+}
+
+TEST_F(Dispatch, TelnetKindMakesATelnetLine) {
+  CommCreate(2);
+  EXPECT_EQ(ActiveCommType, 2);
+  EXPECT_NE(dynamic_cast<TelnetComm*>(ActiveComm), nullptr);
+  EXPECT_TRUE(CommOpenPort(1, 38400, 8, 'N', 1));  // a telnet line has no port to open
+}
+
+TEST_F(Dispatch, ATelnetSessionThroughTheProcedures) {
+  auto [door, caller] = MakeLoopbackPair();
+  TelnetPeer peer(caller);
+  CommCreate(2);
+  CommOpenHandle(door);
+  ASSERT_TRUE(ActiveComm->InitSucceeded());
+  EXPECT_TRUE(CommCarrier());
+  for (char c : std::string("Hi")) EXPECT_TRUE(CommSendChar(c));
+  const std::string wire = peer.ReadUntil("Hi", 3000);
+  EXPECT_EQ(UnescapeTelnet(wire), "Hi");
+
+  ASSERT_TRUE(peer.Send("1"));
+  for (int i = 0; i < 3000 && !CommCharAvailable(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(CommCharAvailable());
+  EXPECT_EQ(CommGetChar(), '1');
+
+  CommSetDtr(false);  // the sysop's hang-up
+  EXPECT_FALSE(CommCarrier());
+  EXPECT_TRUE(peer.WaitClosed(2000));
+}
+
+TEST_F(Dispatch, InstalledObjectIsWhatTheProceduresReach) {
+  TelnetComm line;
+  CommInstallForTest(&line, 2);
+  EXPECT_EQ(ActiveComm, &line);
+  EXPECT_TRUE(CommCarrier());  // constructed connected, no socket yet
+  CommInstallForTest(nullptr, 0);
+  EXPECT_EQ(ActiveComm, nullptr);
+}
+
+}  // namespace

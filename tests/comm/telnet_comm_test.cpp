@@ -1,0 +1,468 @@
+// The telnet line over a real loopback TCP connection: the test plays the
+// caller on one end, the driver runs its threads on the other.
+#include "comm/telnet_comm.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "comm/dispatch.h"
+#include "support/telnet_peer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0});
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (MsSince(start) > ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::string Escape(const std::string& data) {
+  std::string out;
+  for (char c : data) {
+    out.push_back(c);
+    if (static_cast<unsigned char>(c) == 255) out.push_back(c);
+  }
+  return out;
+}
+
+// A test pattern in which every seventh byte is 255.
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) {
+    s[i] = i % 7 == 3 ? static_cast<char>(255) : static_cast<char>((i * 31 + i / 251) % 256);
+  }
+  return s;
+}
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+class TelnetLine : public ::testing::Test {
+ protected:
+  void Open(int bufferBytes = 0) {
+    auto [door, caller] = MakeLoopbackPair(bufferBytes);
+    doorFd_ = door;
+    peer_ = std::make_unique<TelnetPeer>(caller);
+    OpenOn(doorFd_);
+  }
+  void OpenOn(int handle) {
+    CommInstallForTest(&comm_, 2);
+    comm_.SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
+    comm_.OpenHandle(handle);
+  }
+  // The announcement, then whatever else `ms` brings.
+  std::string ReadAfterAnnouncement(std::size_t bytes, int ms = 3000) {
+    std::string wire;
+    const auto start = Clock::now();
+    while (wire.size() < kAnnouncement.size() + bytes && MsSince(start) < ms) {
+      wire += peer_->ReadFor(20);
+    }
+    EXPECT_EQ(wire.substr(0, kAnnouncement.size()), kAnnouncement);
+    return wire.size() > kAnnouncement.size() ? wire.substr(kAnnouncement.size()) : "";
+  }
+  std::string Receive(std::int32_t count, int ms = 3000) {
+    WaitUntil([&] { return Available() >= count; }, ms);
+    std::string out(static_cast<std::size_t>(count), '\0');
+    std::int32_t got = 0;
+    if (Available() >= count) comm_.ReadBlock(out.data(), count, got);
+    out.resize(static_cast<std::size_t>(got));
+    return out;
+  }
+  std::int32_t Available() {
+    std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
+    comm_.GetBufferStatus(rf, sf, ru, su);
+    return ru;
+  }
+  void TearDown() override {
+    comm_.StopThreads();
+    CommInstallForTest(nullptr, 0);
+    CloseDescriptor(doorFd_);
+  }
+
+  TelnetComm comm_;
+  int doorFd_ = -1;
+  std::unique_ptr<TelnetPeer> peer_;
+};
+
+TEST_F(TelnetLine, AnnouncesEchoThenBinaryBeforeAnythingElse) {
+  Open();
+  EXPECT_TRUE(comm_.InitSucceeded());
+  EXPECT_TRUE(comm_.SendChar('A'));
+  EXPECT_EQ(ReadAfterAnnouncement(1), "A");
+}
+
+TEST_F(TelnetLine, AnswersDoAndDontWithoutDeliveringAnything) {
+  Open();
+  ReadAfterAnnouncement(0, 200);
+  struct Case {
+    std::string request;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {B({255, 253, 1}), B({255, 251, 1})},   {B({255, 254, 1}), B({255, 251, 1})},
+      {B({255, 253, 0}), B({255, 251, 0})},   {B({255, 254, 0}), B({255, 251, 0})},
+      {B({255, 253, 31}), B({255, 252, 31})}, {B({255, 254, 31}), B({255, 252, 31})},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(peer_->Send(c.request));
+    EXPECT_EQ(peer_->ReadUntil(c.answer, 3000), c.answer);
+  }
+  ASSERT_TRUE(peer_->Send("Z"));
+  EXPECT_EQ(Receive(1), "Z");
+  EXPECT_FALSE(comm_.CharAvailable());
+}
+
+TEST_F(TelnetLine, RequestSplitAcrossTwoReceivesIsStillAnswered) {
+  Open();
+  ReadAfterAnnouncement(0, 200);
+  ASSERT_TRUE(peer_->Send(B({'a', 255})));
+  EXPECT_EQ(Receive(1), "a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(peer_->Send(B({253})));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(peer_->Send(B({1, 'b', 255})));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(peer_->Send(B({255, 'c'})));
+  EXPECT_EQ(peer_->ReadUntil(B({255, 251, 1}), 3000), B({255, 251, 1}));
+  EXPECT_EQ(Receive(3), B({'b', 255, 'c'}));
+}
+
+TEST_F(TelnetLine, Byte255FromTheDoorGoesOutDoubled) {
+  Open();
+  comm_.SendChar('A');
+  comm_.SendChar(static_cast<char>(255));
+  comm_.SendChar('B');
+  EXPECT_EQ(ReadAfterAnnouncement(4), B({65, 255, 255, 66}));
+}
+
+TEST_F(TelnetLine, Doubled255FromTheCallerArrivesAsOneByte) {
+  Open();
+  ASSERT_TRUE(peer_->Send(B({255, 255, 'x'})));
+  EXPECT_EQ(Receive(2), B({255, 'x'}));
+  EXPECT_FALSE(comm_.CharAvailable());
+}
+
+TEST_F(TelnetLine, PeerCloseDropsTheCarrierPromptly) {
+  Open();
+  EXPECT_TRUE(comm_.Carrier());
+  ReadAfterAnnouncement(0, 200);  // an orderly close: nothing left unread
+  peer_->Close();
+  const auto start = Clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
+  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_EQ(comm_.GetChar(), '\0');
+  comm_.StopThreads();
+  EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
+}
+
+TEST_F(TelnetLine, ResetConnectionIsAReceiveFailure) {
+  Open();
+  peer_->Close();  // the announcement is still unread: the close resets
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
+  comm_.StopThreads();
+  EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(2), #", 0), 0u) << comm_.ErrorText;
+}
+
+TEST_F(TelnetLine, MebibyteFromTheDoorArrivesIntact) {
+  Open();
+  const std::string data = Pattern(1 << 20);
+  const std::string expected = kAnnouncement + Escape(data);
+  std::thread door([&] {
+    for (std::size_t at = 0; at < data.size();) {
+      std::int32_t sent = 0;
+      const auto n = static_cast<std::int32_t>(std::min<std::size_t>(5000, data.size() - at));
+      comm_.SendBlock(data.data() + at, n, sent);
+      if (!comm_.Carrier()) break;
+      at += static_cast<std::size_t>(sent);
+    }
+  });
+  std::string wire;
+  const auto start = Clock::now();
+  while (wire.size() < expected.size() && MsSince(start) < 30000) wire += peer_->ReadFor(20);
+  door.join();
+  ASSERT_EQ(wire.size(), expected.size());
+  EXPECT_TRUE(wire == expected);
+  EXPECT_TRUE(UnescapeTelnet(wire) == data);
+}
+
+TEST_F(TelnetLine, MebibyteFromTheCallerArrivesIntact) {
+  Open();
+  const std::string data = Pattern(1 << 20);
+  std::thread caller([&] { peer_->Send(Escape(data), 30000); });
+  std::string got;
+  const auto start = Clock::now();
+  char block[4096];
+  while (got.size() < data.size() && MsSince(start) < 30000) {
+    if (!comm_.CharAvailable()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    std::int32_t n = 0;
+    const auto want = static_cast<std::int32_t>(
+        std::min<std::size_t>({sizeof block, data.size() - got.size(),
+                               static_cast<std::size_t>(Available())}));
+    comm_.ReadBlock(block, want, n);
+    got.append(block, static_cast<std::size_t>(n));
+  }
+  caller.join();
+  ASSERT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
+TEST_F(TelnetLine, StopThreadsTwiceIsHarmlessAndTheThreadsCanStartAgain) {
+  Open();
+  comm_.StopThreads();
+  comm_.StopThreads();
+  EXPECT_FALSE(comm_.CharAvailable());
+  EXPECT_FALSE(comm_.SendChar('x'));
+  EXPECT_TRUE(comm_.Carrier());
+  comm_.ResumeCom(false);
+  EXPECT_TRUE(comm_.SendChar('y'));
+  EXPECT_EQ(ReadAfterAnnouncement(1), "y");
+  EXPECT_FALSE(comm_.StartThreads());  // already running
+}
+
+TEST_F(TelnetLine, HandleOfMinusOneHasNoCarrier) {
+  OpenOn(-1);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_FALSE(comm_.CharAvailable());
+  comm_.SendChar('x');  // must not crash or hang
+  comm_.StopThreads();
+  EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(2), #", 0), 0u) << comm_.ErrorText;
+}
+
+TEST_F(TelnetLine, PipeIsNoSocketAndHasNoCarrier) {
+  auto [readEnd, writeEnd] = MakePipe();
+  OpenOn(readEnd);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  comm_.StopThreads();
+  CloseDescriptor(readEnd);
+  CloseDescriptor(writeEnd);
+}
+
+TEST_F(TelnetLine, RegularFileIsNoSocketAndIsLeftUntouched) {
+  const int fd = MakeScratchFile("door32 data");
+  OpenOn(fd);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  comm_.SendChar('x');
+  comm_.StopThreads();
+  EXPECT_EQ(ReadDescriptorFile(fd), "door32 data");
+  CloseDescriptor(fd);
+}
+
+TEST_F(TelnetLine, CallerThatStopsReadingBlocksSendBlockUntilTheCarrierDrops) {
+  Open(4096);
+  std::atomic<long> queued{0};
+  std::atomic<bool> finished{false};
+  std::thread door([&] {
+    const std::string chunk(8192, 'x');
+    while (comm_.Carrier()) {
+      std::int32_t sent = 0;
+      comm_.SendBlock(chunk.data(), static_cast<std::int32_t>(chunk.size()), sent);
+      queued += sent;
+    }
+    finished = true;
+  });
+  // Wait until nothing more goes in for a while: the queue is full.
+  long last = -1;
+  auto stillSince = Clock::now();
+  const auto start = Clock::now();
+  while (MsSince(stillSince) < 300 && MsSince(start) < 20000) {
+    if (queued.load() != last) {
+      last = queued.load();
+      stillSince = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(finished.load());
+  EXPECT_GT(queued.load(), 0);
+  EXPECT_TRUE(comm_.Carrier());
+  EXPECT_FALSE(comm_.CanSend(8192));
+  const auto dropped = Clock::now();
+  peer_->Close();  // with unread data: the connection is reset
+  door.join();
+  EXPECT_TRUE(finished.load());
+  EXPECT_LT(MsSince(dropped), 3000);
+  EXPECT_FALSE(comm_.Carrier());
+}
+
+TEST_F(TelnetLine, SendBlockLargerThanTheQueueWaitsForTheCarrierThenQueuesWhatFits) {
+  Open();
+  peer_->Close();
+  const std::string big(40000, 'q');
+  std::int32_t sent = -1;
+  comm_.SendBlock(big.data(), static_cast<std::int32_t>(big.size()), sent);
+  EXPECT_FALSE(comm_.Carrier());
+  EXPECT_LE(sent, TelnetComm::kBufferBytes);
+  EXPECT_GE(sent, 0);
+}
+
+TEST_F(TelnetLine, ReadBlockWaitsForTheWholeCount) {
+  Open();
+  std::thread caller([&] {
+    peer_->Send("ab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    peer_->Send("cde");
+  });
+  char out[5] = {};
+  std::int32_t got = 0;
+  comm_.ReadBlock(out, 5, got);
+  caller.join();
+  ASSERT_EQ(got, 5);
+  EXPECT_EQ(std::string(out, 5), "abcde");
+}
+
+TEST_F(TelnetLine, DtrTrueDoesNothingAndDtrFalseClosesTheLine) {
+  Open();
+  comm_.SetDtr(true);
+  EXPECT_TRUE(comm_.Carrier());
+  comm_.SetDtr(false);
+  EXPECT_FALSE(comm_.Carrier());
+  EXPECT_EQ(comm_.GetHandle(), -1);
+  EXPECT_TRUE(peer_->WaitClosed(2000));
+  comm_.Close();  // nothing more to do
+  doorFd_ = -1;   // closed by the line
+  std::uint8_t line = 9, modem = 0;
+  comm_.GetModemStatus(line, modem);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(modem, 8);
+}
+
+TEST_F(TelnetLine, FixedAnswersOfATelnetLine) {
+  Open();
+  EXPECT_EQ(comm_.GetBaudRate(), 115200);
+  EXPECT_TRUE(comm_.OpenPort(2, 2400, 7, 'E', 2));
+  comm_.SetLine(300, 'O', 7, 2);
+  comm_.SetFlowControl(true, true, true);
+  EXPECT_EQ(comm_.QueryText(), "");
+  std::uint8_t line = 9, modem = 0;
+  comm_.GetModemStatus(line, modem);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(modem, 136);
+  EXPECT_TRUE(comm_.SendChar('k'));
+  EXPECT_EQ(ReadAfterAnnouncement(1), "k");
+}
+
+TEST_F(TelnetLine, SendBlockExSendStringAndFlushOutput) {
+  Open();
+  std::int32_t sent = 0;
+  comm_.SendBlockEx("one", 3, sent, 12345);
+  EXPECT_EQ(sent, 3);
+  comm_.SendString(std::string(300, 's'));  // a text holds at most 255
+  comm_.FlushOutput(nullptr);
+  EXPECT_EQ(ReadAfterAnnouncement(3 + 255, 3000), "one" + std::string(255, 's'));
+  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
+  comm_.GetBufferStatus(rf, sf, ru, su);
+  EXPECT_LE(su, 1);
+}
+
+TEST_F(TelnetLine, DrainOutputWaitsUntilEverythingIsSent) {
+  Open(8192);
+  const std::string data = Pattern(30000);
+  std::int32_t sent = 0;
+  comm_.SendBlock(data.data(), static_cast<std::int32_t>(data.size()), sent);
+  ASSERT_EQ(sent, 30000);
+  std::string wire;
+  std::thread caller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wire = peer_->ReadFor(1500);
+  });
+  EXPECT_TRUE(comm_.DrainOutput(5000));
+  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
+  comm_.GetBufferStatus(rf, sf, ru, su);
+  EXPECT_EQ(su, 0);
+  caller.join();
+  EXPECT_TRUE(wire == kAnnouncement + Escape(data));
+}
+
+TEST_F(TelnetLine, DrainOutputGivesUpAtItsTimeOut) {
+  Open(4096);
+  const std::string chunk(32768, 'd');
+  std::int32_t sent = 0;
+  for (int i = 0; i < 4; ++i) {
+    comm_.SendBlock(chunk.data(), static_cast<std::int32_t>(chunk.size()), sent);
+    if (!comm_.CanSend(1)) break;
+  }
+  const auto start = Clock::now();
+  EXPECT_FALSE(comm_.DrainOutput(200));
+  const long long took = MsSince(start);
+  EXPECT_GE(took, 190);
+  EXPECT_LT(took, 1500);
+}
+
+TEST_F(TelnetLine, PurgeEmptiesTheQueues) {
+  Open();
+  ASSERT_TRUE(peer_->Send("junk"));
+  ASSERT_TRUE(WaitUntil([&] { return Available() == 4; }, 3000));
+  comm_.PurgeInput();
+  EXPECT_FALSE(comm_.CharAvailable());
+  comm_.PurgeOutput();
+  ASSERT_TRUE(peer_->Send("k"));
+  EXPECT_EQ(Receive(1), "k");
+}
+
+TEST_F(TelnetLine, IdleLineAndClosedLineCostNoProcessorTime) {
+  Open();
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const double idle = CpuSeconds() - before;
+  peer_->Close();
+  ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
+  const double closedBefore = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const double closed = CpuSeconds() - closedBefore;
+  EXPECT_LT(idle, 0.04);
+  EXPECT_LT(closed, 0.04);
+}
+
+TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
+  Open();
+  const std::string data = Pattern(100000);
+  std::thread caller([&] { peer_->Send(Escape(data), 30000); });
+  // Let the receive queue fill up completely before taking anything.
+  ASSERT_TRUE(WaitUntil([&] { return Available() == TelnetComm::kBufferBytes; }, 5000));
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(CpuSeconds() - before, 0.04);  // a full queue does not make the reader spin
+  std::string got;
+  std::string block(8192, '\0');
+  const auto start = Clock::now();
+  while (got.size() < data.size() && MsSince(start) < 20000) {
+    const std::int32_t want = std::min<std::int32_t>(
+        8192, std::min<std::int32_t>(Available(), static_cast<std::int32_t>(data.size() - got.size())));
+    if (want <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    std::int32_t n = 0;
+    comm_.ReadBlock(block.data(), want, n);
+    got.append(block.data(), static_cast<std::size_t>(n));
+  }
+  caller.join();
+  EXPECT_TRUE(got == data);
+}
+
+}  // namespace

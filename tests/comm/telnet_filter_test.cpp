@@ -1,0 +1,165 @@
+#include "comm/telnet_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using telnet::ReceiveFilter;
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+struct Filtered {
+  std::string data;
+  std::string answers;
+};
+
+// Runs the filter over `wire` cut into pieces at the given offsets.
+Filtered FilterPieces(const std::string& wire, const std::vector<std::size_t>& cuts = {}) {
+  ReceiveFilter filter;
+  Filtered out;
+  std::size_t from = 0;
+  std::vector<std::size_t> ends = cuts;
+  ends.push_back(wire.size());
+  for (std::size_t to : ends) {
+    std::vector<std::uint8_t> piece(wire.begin() + static_cast<long>(from),
+                                    wire.begin() + static_cast<long>(to));
+    std::vector<std::uint8_t> data(piece.size() + 1);
+    const std::size_t n = filter.Feed(piece.data(), piece.size(), data.data(), out.answers);
+    out.data.append(reinterpret_cast<const char*>(data.data()), n);
+    from = to;
+  }
+  return out;
+}
+
+struct FilterCase {
+  const char* name;
+  std::string wire;
+  std::string data;
+  std::string answers;
+};
+
+const std::vector<FilterCase>& FilterCases() {
+  static const std::vector<FilterCase> cases = {
+      {"plain bytes pass", "Hello\r\n", "Hello\r\n", ""},
+      {"IAC IAC is one 255", B({'a', 255, 255, 'b'}), B({'a', 255, 'b'}), ""},
+      {"DO ECHO answered WILL", B({255, 253, 1}), "", B({255, 251, 1})},
+      {"DONT ECHO answered WILL", B({255, 254, 1}), "", B({255, 251, 1})},
+      {"DO BINARY answered WILL", B({255, 253, 0}), "", B({255, 251, 0})},
+      {"DONT BINARY answered WILL", B({255, 254, 0}), "", B({255, 251, 0})},
+      {"DO NAWS answered WONT", B({255, 253, 31}), "", B({255, 252, 31})},
+      {"DONT SGA answered WONT", B({255, 254, 3}), "", B({255, 252, 3})},
+      {"WILL x leaves x as data", B({255, 251, 24}), B({24}), ""},
+      {"WONT x leaves x as data", B({255, 252, 1}), B({1}), ""},
+      {"other command dropped with IAC", B({'x', 255, 241, 'y'}), "xy", ""},
+      {"DO with option 255", B({255, 253, 255, 'k'}), "k", B({255, 252, 255})},
+      {"IAC at the very end waits", B({'z', 255}), "z", ""},
+      {"two requests in a row", B({255, 253, 1, 255, 253, 0, 'q'}), "q",
+       B({255, 251, 1, 255, 251, 0})},
+      {"subnegotiation body is data", B({255, 250, 31, 0, 80, 255, 240}), B({31, 0, 80}), ""},
+  };
+  return cases;
+}
+
+TEST(TelnetReceiveFilter, ByteTable) {
+  for (const FilterCase& c : FilterCases()) {
+    const Filtered got = FilterPieces(c.wire);
+    EXPECT_EQ(got.data, c.data) << c.name;
+    EXPECT_EQ(got.answers, c.answers) << c.name;
+  }
+}
+
+// A sequence split between two receives counts as if it came in one piece.
+TEST(TelnetReceiveFilter, EverySplitPointGivesTheUnsplitResult) {
+  for (const FilterCase& c : FilterCases()) {
+    for (std::size_t cut = 0; cut <= c.wire.size(); ++cut) {
+      const Filtered got = FilterPieces(c.wire, {cut});
+      EXPECT_EQ(got.data, c.data) << c.name << " cut at " << cut;
+      EXPECT_EQ(got.answers, c.answers) << c.name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(TelnetReceiveFilter, OneByteAtATimeGivesTheUnsplitResult) {
+  std::string wire;
+  for (const FilterCase& c : FilterCases()) wire += c.wire + "|";
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 1; i < wire.size(); ++i) cuts.push_back(i);
+  const Filtered whole = FilterPieces(wire);
+  const Filtered bytewise = FilterPieces(wire, cuts);
+  EXPECT_EQ(bytewise.data, whole.data);
+  EXPECT_EQ(bytewise.answers, whole.answers);
+  EXPECT_NE(whole.data.find("Hello"), std::string::npos);
+}
+
+TEST(TelnetReceiveFilter, FiltersInPlace) {
+  std::string wire = B({'a', 255, 255, 255, 253, 1, 'b', 255, 251, 24, 'c'});
+  std::vector<std::uint8_t> block(wire.begin(), wire.end());
+  ReceiveFilter filter;
+  std::string answers;
+  const std::size_t n = filter.Feed(block.data(), block.size(), block.data(), answers);
+  EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<long>(n)),
+            B({'a', 255, 'b', 24, 'c'}));
+  EXPECT_EQ(answers, B({255, 251, 1}));
+}
+
+TEST(TelnetReceiveFilter, ResetForgetsAHalfSequence) {
+  ReceiveFilter filter;
+  std::string answers;
+  std::uint8_t first[] = {255};
+  std::uint8_t out[4];
+  filter.Feed(first, 1, out, answers);
+  filter.Reset();
+  std::uint8_t second[] = {'A'};
+  ASSERT_EQ(filter.Feed(second, 1, out, answers), 1u);
+  EXPECT_EQ(out[0], 'A');
+}
+
+struct EscapeCase {
+  const char* name;
+  std::string in;
+  std::size_t room;
+  std::string out;
+  std::size_t consumed;
+};
+
+TEST(TelnetEscape, ByteTable) {
+  const std::vector<EscapeCase> cases = {
+      {"plain", "abc", 10, "abc", 3},
+      {"255 doubled", B({'A', 255, 'B'}), 10, B({'A', 255, 255, 'B'}), 3},
+      {"room ends inside a 255: it waits", B({'A', 255, 'B'}), 2, "A", 1},
+      {"room exactly fits the pair", B({'A', 255, 'B'}), 3, B({'A', 255, 255}), 2},
+      {"room cuts plain bytes", "abcdef", 4, "abcd", 4},
+      {"no room", "abc", 0, "", 0},
+      {"all 255", B({255, 255}), 4, B({255, 255, 255, 255}), 2},
+      {"empty", "", 5, "", 0},
+  };
+  for (const EscapeCase& c : cases) {
+    std::vector<std::uint8_t> out(c.room + 1, 0xEE);
+    std::size_t consumed = 99;
+    const std::size_t n =
+        telnet::EscapeOutgoing(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size(),
+                               out.data(), c.room, &consumed);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(n)), c.out) << c.name;
+    EXPECT_EQ(consumed, c.consumed) << c.name;
+    EXPECT_EQ(out[c.room], 0xEE) << c.name << ": wrote past the room";
+  }
+}
+
+TEST(TelnetEscape, AFullQueueOfAll255FitsTheStagingBlockInTwoPasses) {
+  const std::vector<std::uint8_t> queue(32768, 255);
+  std::vector<std::uint8_t> staging(65521);
+  std::size_t consumed = 0;
+  const std::size_t n = telnet::EscapeOutgoing(queue.data(), queue.size(), staging.data(),
+                                               staging.size(), &consumed);
+  EXPECT_EQ(consumed, 32760u);
+  EXPECT_EQ(n, 65520u);
+}
+
+}  // namespace
