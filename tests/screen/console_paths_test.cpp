@@ -1,0 +1,66 @@
+// Splitting paths and finding files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "screen/console.h"
+
+namespace {
+
+TEST(SplitPathTest, DirectoryNameAndExtension) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  };
+  const Case cases[] = {
+      {"/home/bbs/door/ansi", "/home/bbs/door/", "ansi", ""},
+      {"/home/bbs/node1/DOOR32.SYS", "/home/bbs/node1/", "DOOR32", ".SYS"},
+      {"C:\\BBS\\DOORS\\ANSI.EXE", "C:\\BBS\\DOORS\\", "ANSI", ".EXE"},
+      {"C:ANSI.CFG", "C:", "ANSI", ".CFG"},
+      {"ansi.cfg", "", "ansi", ".cfg"},
+      {"/a.b/c", "/a.b/", "c", ""},
+      {"archive.tar.gz", "", "archive.tar", ".gz"},
+      {"/dir/", "/dir/", "", ""},
+      {".profile", "", "", ".profile"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.dir, c.dir) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+    EXPECT_EQ(parts.ext, c.ext) << c.path;
+  }
+}
+
+class SearchFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/searchfile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    std::filesystem::create_directories(root_ + "/one");
+    std::filesystem::create_directories(root_ + "/two");
+    std::ofstream(root_ + "/two/door32.sys") << "x";
+    std::ofstream(root_ + "/top.cfg") << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::string root_;
+};
+
+TEST_F(SearchFileTest, FindsTheNameItselfOrInTheListedDirectories) {
+  EXPECT_EQ(SearchFile(root_ + "/top.cfg", ""), root_ + "/top.cfg");
+  EXPECT_EQ(SearchFile(root_ + "/TOP.CFG", ""), root_ + "/top.cfg");  // letter case forgiven
+  EXPECT_EQ(SearchFile(root_ + "/two", ""), root_ + "/two");          // a directory counts
+  EXPECT_EQ(SearchFile("DOOR32.SYS", root_ + "/one;" + root_ + "/two/"), root_ + "/two/door32.sys");
+  EXPECT_EQ(SearchFile("door32.sys", ";;" + root_ + "/two"), root_ + "/two/door32.sys");
+  EXPECT_EQ(SearchFile("missing.sys", root_ + "/one;" + root_ + "/two"), "");
+  EXPECT_EQ(SearchFile(root_ + "/none", ""), "");
+  EXPECT_EQ(SearchFile("", root_), "");
+}
+
+}  // namespace
