@@ -1,0 +1,45 @@
+// Fuzz target for the local ANSI emulator: any byte stream on the 80 x 25
+// console must leave the cursor on the screen (or just past the bottom
+// right corner after a corner write) and the parameter text within its cap.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "screen/ansi.h"
+#include "screen/console.h"
+#include "screen/presenter.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void CheckInvariants() {
+  const int column = CursorColumn();
+  const int row = CursorRow();
+  Check(row >= 1 && row <= kScreenRows);
+  // Column 81 is the state a corner write leaves, and only on the last row.
+  Check((column >= 1 && column <= kScreenColumns) ||
+        (column == kScreenColumns + 1 && row == kScreenRows));
+  Check(AnsiState.SequenceParams.size() <= 255);
+  Check(AnsiState.EmulatorState <= InSequence);
+  Check(WindowLimit.column == kScreenColumns - 1 && WindowLimit.row == kScreenRows - 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ConsoleInit(true);  // headless: the model only, nothing on this terminal
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ConsoleResetModel();
+  AnsiResetForTest();
+  for (std::size_t i = 0; i < size; ++i) {
+    AnsiPutChar(static_cast<char>(data[i]));
+    CheckInvariants();
+  }
+  return 0;
+}
