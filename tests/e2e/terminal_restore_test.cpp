@@ -86,16 +86,21 @@ TEST(TerminalRestoreE2E, TerminationSignalRestoresTheMode) {
 // A crash cannot run the exit procedures; the fatal-signal handler puts the
 // saved mode back before the process dies.
 TEST(TerminalRestoreE2E, FatalSignalRestoresTheMode) {
-  DoorInstall door(kConfig);
-  DoorProcess p(door, OnTerminal({"/L"}));
-  std::string before = TerminalModeOf(p.PtyFd());
-  ASSERT_TRUE(p.ConsoleShows("enter", kShowWaitMs)) << p.ConsoleOutput();
-  p.Signal(SIGSEGV);
-  std::optional<int> status = p.Wait(kExitWaitMs);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, -SIGSEGV);
-  EXPECT_EQ(TerminalModeOf(p.PtyFd()), before);
-  EXPECT_NE(p.ConsoleOutput(100).rfind("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos);
+#ifdef DOOR_SANITIZED
+  GTEST_SKIP() << "sanitizer builds leave fatal signals to the sanitizer";
+#endif
+  for (int sig : {SIGSEGV, SIGABRT}) {
+    DoorInstall door(kConfig);
+    DoorProcess p(door, OnTerminal({"/L"}));
+    std::string before = TerminalModeOf(p.PtyFd());
+    ASSERT_TRUE(p.ConsoleShows("enter", kShowWaitMs)) << p.ConsoleOutput();
+    p.Signal(sig);
+    std::optional<int> status = p.Wait(kExitWaitMs);
+    ASSERT_TRUE(status.has_value()) << sig;
+    EXPECT_EQ(*status, -sig);
+    EXPECT_EQ(TerminalModeOf(p.PtyFd()), before) << sig;
+    EXPECT_NE(p.ConsoleOutput(100).rfind("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos) << sig;
+  }
 }
 
 }  // namespace
