@@ -10,7 +10,7 @@
 #include "comm/comm_lock.h"
 #include "comm/comm_thread.h"
 #include "platform/event.h"
-#include "platform/socket.h"
+#include "support/telnet_peer.h"
 
 namespace {
 
@@ -72,21 +72,19 @@ TEST(CommEvent, SetFromAnotherThreadWakesAWaiter) {
 TEST(CommEvent, ReleaseWakesAWaiter) {
   auto e = std::make_unique<CommEvent>();
   ASSERT_TRUE(e->Create(false));
-  const platform::Event* raw = e->Platform();
-  std::atomic<bool> waiting{false};
-  std::atomic<int> result{-1};
-  // The waiter sleeps in poll() on the event, as the drivers' threads do.
-  std::thread waiter([&] {
-    waiting = true;
-    result = platform::WaitSocket(-1, false, raw, 5000);
-  });
-  while (!waiting) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The waiter sleeps in poll() on the event's descriptor, as the drivers'
+  // threads do; its own copy of the descriptor outlives the release.
+  const int watched = DuplicateDescriptor(e->Platform()->Descriptor());
+  ASSERT_GE(watched, 0);
+  std::atomic<bool> woke{false};
+  std::thread waiter([&] { woke = WaitDescriptorReadable(watched, 5000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto start = Clock::now();
   e.reset();
   waiter.join();
-  EXPECT_EQ(result.load(), platform::kEventSet);
+  EXPECT_TRUE(woke.load());
   EXPECT_LT(MsSince(start), 2000);
+  CloseDescriptor(watched);
 }
 
 TEST(CommLock, OneHolderAtATime) {

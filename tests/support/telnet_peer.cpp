@@ -217,3 +217,10 @@ std::string ReadDescriptorFile(int fd) {
 void CloseDescriptor(int fd) {
   if (fd >= 0) close(fd);
 }
+
+int DuplicateDescriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+bool WaitDescriptorReadable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, ms) > 0 && (p.revents & POLLIN) != 0;
+}

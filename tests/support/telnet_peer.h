@@ -70,3 +70,7 @@ std::pair<int, int> MakePipe();
 int MakeScratchFile(const std::string& content);
 std::string ReadDescriptorFile(int fd);
 void CloseDescriptor(int fd);
+// A second descriptor for the same open file (dup), and a bounded wait for a
+// descriptor to become readable.
+int DuplicateDescriptor(int fd);
+bool WaitDescriptorReadable(int fd, int ms);

@@ -1,0 +1,94 @@
+// Fuzz target for the telnet byte rules.  Any received stream, cut into
+// receives anywhere, must filter exactly as the unsplit stream does and never
+// grow; escaping any data into any room must never split a doubled 255 or
+// write past the room, and filtering the escaped bytes gives the data back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "comm/telnet_filter.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct Result {
+  std::vector<std::uint8_t> data;
+  std::string answers;
+};
+
+// Filters `bytes` in receives whose sizes come from `cuts` (cycled).
+Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std::size_t>& cuts) {
+  telnet::ReceiveFilter filter;
+  Result r;
+  std::size_t at = 0;
+  std::size_t turn = 0;
+  std::vector<std::uint8_t> block(size);
+  while (at < size) {
+    std::size_t n = cuts.empty() ? size : 1 + cuts[turn++ % cuts.size()] % 64;
+    if (n > size - at) n = size - at;
+    std::vector<std::uint8_t> piece(bytes + at, bytes + at + n);
+    const std::size_t answersBefore = r.answers.size();
+    const std::size_t kept = filter.Feed(piece.data(), n, piece.data(), r.answers);
+    Check(kept <= n);
+    // One answer per request: a request that began in an earlier receive
+    // needs one more byte here, every other one three.
+    Check(r.answers.size() - answersBefore <= 3 * (1 + n / 3));
+    r.data.insert(r.data.end(), piece.begin(), piece.begin() + static_cast<long>(kept));
+    at += n;
+  }
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the receive sizes and the escaping room.
+  const std::uint8_t control = data[0];
+  const std::uint8_t* stream = data + 1;
+  const std::size_t length = size - 1;
+
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 0; i < length && cuts.size() < 8; i += 7) {
+    cuts.push_back(stream[i] ^ control);
+  }
+  const Result whole = Filter(stream, length, {});
+  const Result split = Filter(stream, length, cuts);
+  Check(whole.data == split.data);
+  Check(whole.answers == split.answers);
+  Check(whole.data.size() <= length);
+  Check(whole.answers.size() % 3 == 0);
+  for (std::size_t i = 0; i < whole.answers.size(); i += 3) {
+    Check(static_cast<std::uint8_t>(whole.answers[i]) == telnet::kIac);
+    const auto verb = static_cast<std::uint8_t>(whole.answers[i + 1]);
+    Check(verb == telnet::kWill || verb == telnet::kWont);
+  }
+
+  // Escape in passes through a small room, as the writer does.
+  const std::size_t room = 2 + control % 32;
+  std::vector<std::uint8_t> wire;
+  std::vector<std::uint8_t> out(room + 1);
+  for (std::size_t at = 0; at < length;) {
+    out[room] = 0xA5;
+    std::size_t taken = 0;
+    const std::size_t written =
+        telnet::EscapeOutgoing(stream + at, length - at, out.data(), room, &taken);
+    Check(out[room] == 0xA5);
+    Check(written <= room && taken > 0 && taken <= written);
+    // A pass never ends inside a doubled 255.
+    std::size_t iacs = 0;
+    for (std::size_t i = 0; i < taken; ++i) iacs += stream[at + i] == telnet::kIac;
+    Check(written == taken + iacs);
+    wire.insert(wire.end(), out.begin(), out.begin() + static_cast<long>(written));
+    at += taken;
+  }
+  const Result back = Filter(wire.data(), wire.size(), cuts);
+  Check(back.answers.empty());
+  Check(back.data == std::vector<std::uint8_t>(stream, stream + length));
+  return 0;
+}
