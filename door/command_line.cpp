@@ -1,0 +1,90 @@
+// The door's command line and its help screen.
+#include "door/command_line.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/config_file.h"
+#include "door/records.h"
+#include "platform/process.h"
+#include "screen/console.h"
+#include "screen/presenter.h"
+#include "util/local_write.h"
+#include "util/strings.h"
+
+namespace {
+
+// A plain line of the help: on the console, and on standard error when the
+// console is headless, so the help is seen either way.
+void HelpLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  ConsoleWrite(line);
+  ConsoleLogText(line);
+}
+
+void ApplyParameter(const std::string& param) {
+  if (param.size() < 2 || (param[0] != '-' && param[0] != '/')) return;
+  // Only the character after the prefix selects: /L, -l and /LOCAL alike.
+  std::string word = CutText(param, kCommandParamLength);
+  switch (word[1]) {
+    case 'P':  // the directory runs to the end of the parameter, uncut
+      DoorSettings.DropFilePath = CutText(std::string_view(param).substr(2), kPathCapacity);
+      break;
+    case 'L':
+      DoorSession.LocalRequested = true;
+      break;
+    case 'N':  // kept in the byte: /N257 is node 1
+      DoorSession.NodeNumber = static_cast<std::uint8_t>(TextToNumber(word.substr(2)) & 0xFF);
+      break;
+    case 'S':
+      DoorSession.StdioRequested = true;
+      break;
+    case '?':
+      ShowCommandLineHelp();
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ParseCommandLine() {
+  DoorSession.LocalRequested = false;
+  DoorSession.LocalMode = false;
+  const std::vector<std::string>& params = platform::CommandLineParams();
+  std::vector<std::string> table;
+  for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
+    table.push_back(ToUpperText(CutText(params[i], kPathCapacity + 2)));
+  }
+  DoorSession.NodeNumber = 1;
+  for (const std::string& param : table) {
+    ApplyParameter(param);
+    if (DoorSession.NodeNumber == 0) DoorSession.NodeNumber = 1;
+  }
+  std::string& dir = DoorSettings.DropFilePath;
+  if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
+}
+
+void ShowCommandLineHelp() {
+  HelpLine("");
+  LocalWritePipe("|08[|10c|02ommand |10l|02ine |10h|02elp|08]\r\n");
+  HelpLine("");
+  // The whole path of the program file is shown, however long.
+  LocalWritePipe(" |07usage: |10" + platform::ProgramFilePath() +
+                 " |02[|08{|10-/|08}|02][|10command|02][|10paramaters|02]\r\n");
+  HelpLine("");
+  LocalWritePipe(" |07note: both \"/\" and \"-\" will work as the command line prefix\r\n");
+  HelpLine("");
+  SetTextColour(7);
+  HelpLine(" Paramaters:");
+  HelpLine("");
+  HelpLine("   /L               : local mode (no modem i/o)");
+  HelpLine("   /N<node #>       : load node <node #>");
+  HelpLine("   /P<path>         : specify drop file path");
+  HelpLine("   /?               : this help screen");
+  HelpLine("   /S               : caller on standard input/output");
+  HelpLine("");
+  platform::HaltProcess(exitcode::Normal);
+}

@@ -1,0 +1,118 @@
+// The command line: options, node numbers, the drop-file directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/command_line.h"
+#include "door/records.h"
+#include "platform/process.h"
+
+namespace {
+
+// Hands `params` to the process's command line as main would, then parses.
+void Parse(const std::vector<std::string>& params) {
+  std::vector<std::string> args = {"ansi"};
+  args.insert(args.end(), params.begin(), params.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  ParseCommandLine();
+}
+
+struct Case {
+  std::vector<std::string> params;
+  int node;
+  bool local;
+  bool stdio;
+  std::string dropPath;
+};
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DoorSettings = TDoorSettings{};
+    DoorSession = TDoorSession{};
+    DoorSettings.DropFilePath = "/bbs/node1/";  // as the configuration left it
+  }
+};
+
+TEST_F(CommandLineTest, ReadsTheOptions) {
+  const std::string longDir = "/SRV/" + std::string(100, 'X') + "/NODE1";
+  const Case cases[] = {
+      {{}, 1, false, false, "/bbs/node1/"},
+      {{"/N3"}, 3, false, false, "/bbs/node1/"},
+      {{"/n3"}, 3, false, false, "/bbs/node1/"},
+      {{"-N3"}, 3, false, false, "/bbs/node1/"},
+      {{"/N0"}, 1, false, false, "/bbs/node1/"},
+      {{"/N"}, 1, false, false, "/bbs/node1/"},
+      {{"/N257"}, 1, false, false, "/bbs/node1/"},
+      {{"/N256"}, 1, false, false, "/bbs/node1/"},
+      {{"/N300"}, 44, false, false, "/bbs/node1/"},
+      {{"/N-1"}, 255, false, false, "/bbs/node1/"},
+      {{"/N$1f"}, 31, false, false, "/bbs/node1/"},
+      {{"/N3x"}, 1, false, false, "/bbs/node1/"},
+      {{"/N0", "/N5"}, 5, false, false, "/bbs/node1/"},
+      {{"/N5", "/N0"}, 1, false, false, "/bbs/node1/"},
+      {{"/L"}, 1, true, false, "/bbs/node1/"},
+      {{"-l"}, 1, true, false, "/bbs/node1/"},
+      {{"/LOCAL"}, 1, true, false, "/bbs/node1/"},
+      {{"/L/N2"}, 1, true, false, "/bbs/node1/"},
+      {{"/S"}, 1, false, true, "/bbs/node1/"},
+      {{"-s", "/N4"}, 4, false, true, "/bbs/node1/"},
+      {{"/X"}, 1, false, false, "/bbs/node1/"},
+      {{"LOCAL"}, 1, false, false, "/bbs/node1/"},
+      {{"N3"}, 1, false, false, "/bbs/node1/"},
+      {{"/"}, 1, false, false, "/bbs/node1/"},
+      {{"-"}, 1, false, false, "/bbs/node1/"},
+      {{""}, 1, false, false, "/bbs/node1/"},
+      {{"-PC:\\DOORS\\DROP\\"}, 1, false, false, "C:\\DOORS\\DROP\\"},
+      {{"-p/home/bbs/node2"}, 1, false, false, "/HOME/BBS/NODE2/"},
+      {{"/P/home/bbs/node2/"}, 1, false, false, "/HOME/BBS/NODE2/"},
+      {{"/P"}, 1, false, false, "/"},
+      {{"/P" + longDir}, 1, false, false, longDir + "/"},
+      {{"/P/a", "/P/b"}, 1, false, false, "/B/"},
+      {{"/L", "/N2", "/P/x", "/S"}, 2, true, true, "/X/"},
+  };
+  for (const Case& c : cases) {
+    DoorSettings.DropFilePath = "/bbs/node1/";
+    DoorSession = TDoorSession{};
+    Parse(c.params);
+    std::string what = c.params.empty() ? "(none)" : c.params.front();
+    EXPECT_EQ(DoorSession.NodeNumber, c.node) << what;
+    EXPECT_EQ(DoorSession.LocalRequested, c.local) << what;
+    EXPECT_EQ(DoorSession.StdioRequested, c.stdio) << what;
+    EXPECT_EQ(DoorSettings.DropFilePath, c.dropPath) << what;
+  }
+}
+
+TEST_F(CommandLineTest, ClearsLocalModeAndAppendsTheSeparator) {
+  DoorSession.LocalMode = true;
+  DoorSession.LocalRequested = true;
+  DoorSettings.DropFilePath = "/bbs/node1";
+  Parse({"/N2"});
+  EXPECT_FALSE(DoorSession.LocalMode);
+  EXPECT_FALSE(DoorSession.LocalRequested);
+  EXPECT_EQ(DoorSettings.DropFilePath, "/bbs/node1/");
+}
+
+TEST_F(CommandLineTest, LooksAtTheFirst15ParametersOnly) {
+  std::vector<std::string> params(kMaxCommandParams - 1, "/X");
+  params.push_back("/L");
+  Parse(params);
+  EXPECT_TRUE(DoorSession.LocalRequested);
+
+  params.insert(params.begin(), "/X");  // /L is now the 16th
+  Parse(params);
+  EXPECT_FALSE(DoorSession.LocalRequested);
+}
+
+TEST_F(CommandLineTest, NodeValueIsCutWithTheParameter) {
+  // Parameters are looked at as their first 35 characters.
+  Parse({"/N" + std::string(32, '0') + "7"});
+  EXPECT_EQ(DoorSession.NodeNumber, 7);
+  Parse({"/N" + std::string(33, '0') + "7"});
+  EXPECT_EQ(DoorSession.NodeNumber, 1);
+}
+
+}  // namespace
