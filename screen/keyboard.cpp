@@ -42,9 +42,9 @@ void QueueKeys(const std::string& keys) {
   }
 }
 
-void UpdateDeadline() {
-  if (g_fd >= 0) platform::SetKeyboardDeadline(g_decoder.Deadline());
-}
+// The wait must end when an open sequence is due to be settled, and must
+// never be left with a deadline that has passed (it would not wait at all).
+void UpdateDeadline() { platform::SetKeyboardDeadline(g_decoder.Deadline()); }
 
 void ReadTerminal() {
   if (g_fd < 0) return;
@@ -94,7 +94,6 @@ void KeyboardStop() {
   if (g_fd < 0) return;
   g_fd = -1;
   platform::SetKeyboardFd(-1);
-  platform::SetKeyboardDeadline(-1);
 }
 
 void KeyboardReceive(std::string_view bytes, std::int64_t nowMs) {

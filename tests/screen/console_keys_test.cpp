@@ -76,7 +76,7 @@ TEST_F(ConsoleKeysTest, ReadKeyCodeWaitsForTheLoneEsc) {
   EXPECT_EQ(ReadKeyCode(), 27);
   std::int64_t took = platform::MonotonicMs() - start;
   EXPECT_GE(took, 49);
-  EXPECT_LT(took, 1500);
+  EXPECT_LT(took, 500);  // woken by the ESC's deadline, not a long wait
 }
 
 TEST_F(ConsoleKeysTest, QueueIsBounded) {
