@@ -219,6 +219,25 @@ TEST_F(AnsiEmulator, CornerWriteTakesAttribute) {
   EXPECT_EQ(CellAttr(80, 25), 0x1E);
 }
 
+TEST_F(AnsiEmulator, TextAfterCornerWriteGoesOnAtNextRow) {
+  Feed("Top" + Goto(25, 80) + "XY");
+  // Only now does the picture scroll: the corner character moves up a row.
+  EXPECT_EQ(RowText(1), "");
+  EXPECT_EQ(CellChar(80, 24), 'X');
+  EXPECT_EQ(RowText(25), "Y");
+  EXPECT_EQ(CursorColumn(), 2);
+  EXPECT_EQ(CursorRow(), 25);
+}
+
+TEST_F(AnsiEmulator, MovesFromBeyondTheEdgeAreIgnoredButPositionWorks) {
+  Feed(Goto(25, 80) + "X" + kCsi + "A" + "\t");
+  EXPECT_EQ(CursorColumn(), 81);
+  EXPECT_EQ(CursorRow(), 25);
+  Feed(Goto(3, 4));
+  EXPECT_EQ(CursorColumn(), 4);
+  EXPECT_EQ(CursorRow(), 3);
+}
+
 TEST_F(AnsiEmulator, SequenceSplitAcrossCallsContinues) {
   Feed(kCsi + "1;3");
   EXPECT_EQ(AnsiState.EmulatorState, InSequence);

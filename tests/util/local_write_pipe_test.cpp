@@ -90,6 +90,15 @@ TEST_F(LocalWrite, LineEndAtBottomScrolls) {
   EXPECT_EQ(CursorRow(), 25);
 }
 
+// With no sysop terminal the message also goes to standard error, as text
+// with the codes removed by the same rule.
+TEST_F(LocalWrite, HeadlessLogGetsTheVisibleText) {
+  ::testing::internal::CaptureStderr();
+  LocalWritePipe("|12Hello |07there||07!\r\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Hello there!\n");
+  EXPECT_EQ(RowText(1), "Hello there!");
+}
+
 TEST_F(LocalWrite, AtPositionClipsAtScreenEdge) {
   WriteAtPosition(75, 25, "0123456789");
   EXPECT_EQ(RowText(25), std::string(74, ' ') + "012345");
