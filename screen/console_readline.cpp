@@ -37,17 +37,21 @@ void EraseOne(std::string& line) {
 
 std::string ConsoleReadLine() {
   std::string line;
+  // Keys typed before the prompt are dropped.  Only then: a terminal hands
+  // over what was typed in bursts (a paste, a fast typist, a slow link),
+  // and dropping before every key would lose all but the first of each.
+  KeyboardDropTypeAhead();
   for (;;) {
-    // Keys typed before the wait are dropped, so is the scan code that
-    // follows an extended key's 0.
-    KeyboardDropTypeAhead();
     // With no keyboard at all the line ends as if Enter had been pressed.
     std::uint8_t key = WaitForKey() ? ReadKeyCode() : kEnter;
     if (key == kEnter) {
       ConsoleWrite("\r\n");
       return line;
     }
-    if (key == kBackspace) {
+    if (key == 0) {
+      // An extended key is ignored whole: its scan code goes with it.
+      if (WaitForKey()) ReadKeyCode();
+    } else if (key == kBackspace) {
       if (!line.empty()) EraseOne(line);
     } else if (key == kEscape) {
       while (!line.empty()) EraseOne(line);

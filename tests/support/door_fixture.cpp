@@ -22,14 +22,20 @@ void DoorTest::SetUp() {
   line.ClearSent();
 }
 
-void DoorTest::TearDown() { platform::ClearTestClock(); }
+namespace {
+RecordingComm* g_dumpLine = nullptr;
+}  // namespace
+
+void DoorTest::TearDown() {
+  platform::ClearTestClock();
+  g_dumpLine = nullptr;  // the line it named is gone with the test
+}
 
 void DoorTest::SetClock(int hour, int minute, int second) {
   platform::SetTestClock({hour, minute, second, 0});
 }
 
 namespace {
-RecordingComm* g_dumpLine = nullptr;
 void DumpSent() {
   if (g_dumpLine == nullptr) return;
   std::fprintf(stderr, "SENT[%s]", g_dumpLine->Sent().c_str());
@@ -38,6 +44,8 @@ void DumpSent() {
 }  // namespace
 
 void DumpSentAtExit(RecordingComm* line) {
+  static bool registered = false;
   g_dumpLine = line;
-  platform::RegisterExitProc(DumpSent);
+  if (!registered) platform::RegisterExitProc(DumpSent);
+  registered = true;
 }
