@@ -1,0 +1,120 @@
+#pragma once
+// The line to a caller on a modem: a serial port the door opens by number
+// (port 1 is the first port) or one the board left open (door32.sys).  One
+// port thread moves bytes between the port and the two byte queues; the
+// door's main thread only queues, takes and asks.  The carrier is the
+// modem's DCD line.
+//
+// The port thread sleeps in one wait on the port and its two wake events,
+// so an idle line costs nothing; it wakes the main thread's input wait as
+// soon as bytes arrive or the line goes.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "comm/byte_queue.h"
+#include "comm/comm_event.h"
+#include "comm/comm_lock.h"
+#include "comm/comm_object.h"
+#include "comm/comm_thread.h"
+#include "platform/serial.h"
+
+class SerialComm : public CommObject {
+ public:
+  static constexpr std::int32_t kBufferBytes = 32768;
+  // The most one read takes: the size of the port's own receive queue.
+  static constexpr std::int32_t kReadBytes = 256;
+  static constexpr int kWakeMs = 20000;    // the port thread's idle heartbeat
+  static constexpr int kStopWaitMs = 1000;  // in StopThreads
+
+  // A port of this platform.
+  SerialComm();
+  // The given port instead (tests hand in a double).
+  explicit SerialComm(std::unique_ptr<platform::SerialPort> port);
+  ~SerialComm() override;
+
+  void OpenHandle(CommHandle handle) override;
+  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                std::uint8_t stopBits) override;
+  bool OpenPortNumber(std::uint8_t port) override;
+  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
+  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
+               std::uint8_t stopBits) override;
+  std::int32_t GetBaudRate() override;
+  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
+                       std::int32_t& sendUsed) override;
+  void SetDtr(bool on) override;
+  bool CharAvailable() override;
+  bool Carrier() override;
+  bool CanSend(std::int32_t count) override;
+  char GetChar() override;
+  bool SendChar(char c) override;
+  CommHandle GetHandle() override;
+  void Close() override;
+  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
+  void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
+  void PurgeOutput() override;
+  void PurgeInput() override;
+  void PauseCom(bool closeLine) override;
+  void ResumeCom(bool reopen) override;
+  void FlushOutput(void (*slice)()) override;
+  void SetFlowControl(bool softwareOut, bool softwareIn, bool hardware) override;
+  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
+  // The port thread's loop (run through ReaderThreadEntry); the argument is
+  // not used.
+  virtual void IoThread(void* unused);
+
+  // Also waits for the port itself to send what it was given.
+  bool DrainOutput(int ms) override;
+
+  // Makes the queues, events, lock and the port thread.  False when one
+  // could not be made (what was made stays until StopThreads) or when the
+  // thread is already running.
+  bool StartThreads();
+  // Asks the port thread to finish, waits for it and releases everything
+  // StartThreads made.  Harmless when nothing is running.
+  void StopThreads();
+
+ private:
+  // Stops the thread and lets go of the port: closes a port the driver
+  // opened, leaves a handed-over one open for the board.
+  void ReleasePort();
+  void ApplyTimeouts();
+  // One read from the port into RecvBuffer; the number of bytes read.
+  std::int32_t ReadOnce();
+  // One write of everything queued; what the port did not take stays.
+  // `portReady`: the port reported room (or the wait for it timed out).
+  void WriteOnce(bool portReady);
+  // The port hung up or failed: stop watching it and tell the main thread.
+  void LoseLine();
+  // Under RecvLock, after the door took bytes: whether the port thread was
+  // waiting for room; clears the note.
+  bool TakeReaderStall();
+  void ReleaseThreadObjects();
+
+  std::unique_ptr<platform::SerialPort> Port;
+  ThreadEntry ThreadProc = nullptr;
+  bool ThreadsStarted = false;
+  CommHandle PortHandle = -1;
+  std::int32_t PortNumber = -1;
+  CommHandle InheritedHandle = -1;
+  // The port opened (or was taken over) as a serial line; the port thread
+  // never touches a handle that is none.
+  bool PortUsable = false;
+  std::unique_ptr<ByteQueue> RecvBuffer;
+  std::unique_ptr<ByteQueue> SendBuffer;
+  std::unique_ptr<CommEvent> SendWake;
+  std::unique_ptr<CommEvent> RecvWake;
+  std::unique_ptr<CommEvent> ThreadDone;
+  std::unique_ptr<CommLock> SendLock;
+  std::unique_ptr<CommLock> RecvLock;
+  std::unique_ptr<CommThread> PortThread;
+  std::atomic<bool> Terminate{false};
+
+  // The port thread's own state (reset by StartThreads before it runs).
+  bool LineGone = false;       // hung up or failed; not watched any more
+  bool WriteBlocked = false;   // the port took less than offered: wait for room
+  bool WriteFailed = false;    // the last write failed outright: try again later
+  // The port thread found RecvBuffer full and waits for the door.
+  bool ReaderStalled = false;  // under RecvLock
+};
