@@ -18,7 +18,11 @@ std::int32_t ByteQueue::Put(const void* source, std::int32_t count) {
   }
   const std::int32_t n = std::min(capacity_ - used, count);
   if (n <= 0) return 0;
-  std::memcpy(data_.get() + start_ + used, source, static_cast<std::size_t>(n));
+  if (n == 1) {  // the door's usual put: one byte, no library call
+    data_[static_cast<std::size_t>(start_ + used)] = *static_cast<const std::uint8_t*>(source);
+  } else {
+    std::memcpy(data_.get() + start_ + used, source, static_cast<std::size_t>(n));
+  }
   last_.store(used + n - 1, std::memory_order_relaxed);
   return n;
 }

@@ -28,6 +28,13 @@ constexpr int kReadPollMs = 1;
 // Option answers waiting for the writer are capped: a caller that floods
 // requests while not reading gets no more answers instead of growing memory.
 constexpr std::size_t kAnswersCap = 4096;
+// The door queues its output a byte at a time.  After a send smaller than
+// this, the writer pauses a moment before it takes the next bytes, so that a
+// stream of output leaves in large sends instead of one send per byte or
+// two.  A byte after a quiet spell still goes out at once, and the pause is
+// far below what a caller notices in an echo.
+constexpr std::int32_t kCoalesceBytes = 4096;
+constexpr long kCoalesceMicroseconds = 200;
 
 }  // namespace
 
@@ -118,9 +125,19 @@ char TelnetComm::GetChar() {
   return got == 1 ? c : '\0';
 }
 
+// The door sends everything a byte at a time, so the common case (room in
+// the queue) takes the short way: no wait loop, one byte put.
 bool TelnetComm::SendChar(char c) {
   std::int32_t sent = 0;
-  SendBlock(&c, 1, sent);
+  if (SendBuffer == nullptr || SendLock == nullptr || SendBuffer->Free() < 1) {
+    SendBlock(&c, 1, sent);
+    return sent == 1;
+  }
+  {
+    CommLockHold hold(*SendLock);
+    sent = SendBuffer->Put(&c, 1);
+  }
+  SendWake->Set();
   return sent == 1;
 }
 
@@ -209,7 +226,7 @@ bool TelnetComm::TakeReaderStall() {
 
 bool TelnetComm::StartThreads() {
   if (ThreadsStarted) return false;
-  Terminate.store(false, std::memory_order_release);
+  Terminate.store(false);
   ThreadsStarted = true;
 
   for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone,
@@ -241,7 +258,7 @@ bool TelnetComm::StartThreads() {
 }
 
 void TelnetComm::StopThreads() {
-  Terminate.store(true, std::memory_order_release);
+  Terminate.store(true);
   ThreadsStarted = false;
   for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
     if (event != nullptr) event->Set();
@@ -295,10 +312,10 @@ void TelnetComm::LoseConnection() {
 // set), so a handle that is no socket at all is noticed without waiting.
 void TelnetComm::ReaderLoop() {
   bool socketReady = false;
-  while (!Terminate.load(std::memory_order_acquire)) {
+  while (!Terminate.load()) {
     const bool pending = ReadPending.exchange(false, std::memory_order_acq_rel);
     if (Connected.load(std::memory_order_acquire) && (socketReady || pending)) ReceiveOnce();
-    if (Terminate.load(std::memory_order_acquire)) break;
+    if (Terminate.load()) break;
 
     bool stalled = false;
     {
@@ -335,7 +352,7 @@ void TelnetComm::ReceiveOnce() {
   if (r.count < 0) {
     if (platform::WouldBlock(r.error)) return;
     ErrorText = CommErrorText("Error in communications(2), #", r.error);
-    Terminate.store(true, std::memory_order_release);
+    Terminate.store(true);
     LoseConnection();
     return;
   }
@@ -366,7 +383,7 @@ void TelnetComm::WriterLoop() {
   std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[kStagingBytes]);
   std::int32_t head = 0;
   std::int32_t tail = 0;
-  while (!Terminate.load(std::memory_order_acquire)) {
+  while (!Terminate.load()) {
     if (SendBroken.load(std::memory_order_acquire)) {
       StopWake->WaitFor(kWakeMs);
       continue;
@@ -375,6 +392,9 @@ void TelnetComm::WriterLoop() {
       head = 0;
       tail = Stage(staging.get());
       if (tail == 0) {
+        // Stage reset SendWake: a stop that set it just before must be
+        // seen here, or the wait would swallow it.
+        if (Terminate.load()) break;
         SendWake->WaitFor(kWakeMs);
         continue;
       }
@@ -383,6 +403,9 @@ void TelnetComm::WriterLoop() {
     if (r.count > 0) {
       head += static_cast<std::int32_t>(r.count);
       StagedUnsent.store(tail - head, std::memory_order_release);
+      if (head == tail && tail < kCoalesceBytes) {
+        StopWake->Platform()->WaitMicroseconds(kCoalesceMicroseconds);
+      }
       continue;
     }
     if (r.count < 0 && platform::WouldBlock(r.error)) {

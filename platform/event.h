@@ -19,10 +19,12 @@ class Event {
   bool Create(bool signalled);
   void Set();
   void Reset();
-  bool IsSet() const { return set_.load(std::memory_order_acquire); }
+  bool IsSet() const { return set_.load(); }
   // Waits up to `ms` (negative counts as 0) for the event; true when it is
   // signalled.  Does not reset it.
   bool Wait(int ms) const;
+  // The same with a time-out in microseconds, for pauses shorter than 1 ms.
+  bool WaitMicroseconds(long us) const;
   // Releases the descriptor; the event is gone afterwards.
   void Close();
 

@@ -1,8 +1,14 @@
 // Manual-reset events over eventfd: the counter is non-zero exactly while
 // the event is signalled, so poll() sees a signalled event as readable.
+//
+// The flag is sequentially consistent on purpose.  A thread that writes a
+// request (Terminate, say) and then calls Set may find the flag already set
+// and skip the write; the waiter that resets the flag and then reads the
+// request must then see it.  With acquire/release alone it might not.
 #include "platform/event.h"
 
 #include <poll.h>
+#include <time.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -19,26 +25,26 @@ bool Event::Create(bool signalled) {
   Close();
   fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (fd_ < 0) return false;
-  set_.store(false, std::memory_order_release);
+  set_.store(false, std::memory_order_seq_cst);
   if (signalled) Set();
   return true;
 }
 
 void Event::Set() {
-  if (set_.load(std::memory_order_acquire) || fd_ < 0) return;
+  if (set_.load(std::memory_order_seq_cst) || fd_ < 0) return;
   std::lock_guard<std::mutex> lock(change_);
-  if (set_.load(std::memory_order_relaxed)) return;
+  if (set_.load(std::memory_order_seq_cst)) return;
   std::uint64_t one = 1;
   ssize_t ignored = write(fd_, &one, sizeof one);
   (void)ignored;
-  set_.store(true, std::memory_order_release);
+  set_.store(true, std::memory_order_seq_cst);
 }
 
 void Event::Reset() {
-  if (!set_.load(std::memory_order_acquire) || fd_ < 0) return;
+  if (!set_.load(std::memory_order_seq_cst) || fd_ < 0) return;
   std::lock_guard<std::mutex> lock(change_);
-  if (!set_.load(std::memory_order_relaxed)) return;
-  set_.store(false, std::memory_order_release);
+  if (!set_.load(std::memory_order_seq_cst)) return;
+  set_.store(false, std::memory_order_seq_cst);
   std::uint64_t value = 0;
   ssize_t ignored = read(fd_, &value, sizeof value);
   (void)ignored;
@@ -59,12 +65,23 @@ bool Event::Wait(int ms) const {
   }
 }
 
+bool Event::WaitMicroseconds(long us) const {
+  if (IsSet()) return true;
+  if (fd_ < 0) return false;
+  if (us < 0) us = 0;
+  timespec limit{us / 1000000, (us % 1000000) * 1000};
+  pollfd p{fd_, POLLIN, 0};
+  // An interrupted pause simply ends early; callers only use it to wait a
+  // moment for more work.
+  return ppoll(&p, 1, &limit, nullptr) > 0 || IsSet();
+}
+
 void Event::Close() {
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;
   }
-  set_.store(false, std::memory_order_release);
+  set_.store(false, std::memory_order_seq_cst);
 }
 
 }  // namespace platform

@@ -245,6 +245,23 @@ TEST_F(TelnetLine, StopThreadsTwiceIsHarmlessAndTheThreadsCanStartAgain) {
   EXPECT_FALSE(comm_.StartThreads());  // already running
 }
 
+// A stop must never be swallowed by a thread that was just resetting its
+// wake event: every stop of a busy line ends well within the stop's wait.
+TEST_F(TelnetLine, StopThreadsOfABusyLineIsPrompt) {
+  Open();
+  for (int round = 0; round < 40; ++round) {
+    comm_.SendChar('x');
+    std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
+    comm_.GetBufferStatus(rf, sf, ru, su);  // pokes both threads
+    const auto start = Clock::now();
+    comm_.PauseCom(false);
+    EXPECT_LT(MsSince(start), 500) << "round " << round;
+    comm_.ResumeCom(false);
+    ASSERT_TRUE(comm_.InitSucceeded());
+  }
+  EXPECT_TRUE(comm_.Carrier());
+}
+
 TEST_F(TelnetLine, HandleOfMinusOneHasNoCarrier) {
   OpenOn(-1);
   EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
