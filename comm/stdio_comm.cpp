@@ -1,0 +1,381 @@
+// The standard input/output line: open and close, the operations the door
+// calls on the main thread, the thread start and stop, and the two thread
+// bodies.
+#include "comm/stdio_comm.h"
+
+#include <algorithm>
+
+#include "platform/wait.h"
+
+namespace {
+
+// While the send buffer has no room, look again this often.
+constexpr int kSendRoomPollMs = 1;
+// While fewer bytes are buffered than asked for, look again this often.
+constexpr int kReadPollMs = 1;
+
+// For a line made outside the dispatch: the thread runs the loop of the
+// object it was started for.
+void RunReader(void* line) { static_cast<StdioComm*>(line)->ReaderLoop(); }
+void RunWriter(void* line) { static_cast<StdioComm*>(line)->WriterLoop(); }
+
+}  // namespace
+
+StdioComm::StdioComm(int inputFd, int outputFd) : InputFd(inputFd), OutputFd(outputFd) {}
+
+StdioComm::~StdioComm() { StopThreads(); }
+
+void StdioComm::OpenHandle(CommHandle) {
+  Input = platform::StdioEndOf(InputFd);
+  Output = platform::StdioEndOf(OutputFd);
+  Opened = true;
+  InitFailed = !StartThreads();
+}
+
+bool StdioComm::OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) {
+  return true;
+}
+
+bool StdioComm::OpenPortNumber(std::uint8_t) {
+  InitFailed = !StartThreads();
+  return !InitFailed;
+}
+
+void StdioComm::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
+  lineStatus = 0;
+  modemStatus = static_cast<std::uint8_t>(8 + (Carrier() ? 128 : 0));
+}
+
+void StdioComm::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
+
+std::int32_t StdioComm::GetBaudRate() { return kBaudRate; }
+
+// The reader watches both descriptors on its own, so unlike a line that
+// only reads when asked there is nobody to prod here.
+void StdioComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
+                                std::int32_t& recvUsed, std::int32_t& sendUsed) {
+  recvFree = sendFree = recvUsed = sendUsed = 0;
+  if (RecvBuffer != nullptr) {
+    recvFree = RecvBuffer->Free();
+    recvUsed = RecvBuffer->Used();
+  }
+  if (SendBuffer != nullptr && SendLock != nullptr) {
+    // Under the lock, so bytes on their way from the queue to the writer's
+    // staging block are counted exactly once.
+    CommLockHold hold(*SendLock);
+    sendFree = SendBuffer->Free();
+    sendUsed = SendBuffer->Used() + StagedUnsent.load(std::memory_order_acquire);
+  }
+}
+
+void StdioComm::SetDtr(bool on) {
+  if (!on) Close();
+}
+
+bool StdioComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Used() > 0; }
+
+bool StdioComm::Carrier() { return Connected.load(std::memory_order_acquire); }
+
+bool StdioComm::CanSend(std::int32_t count) {
+  return SendBuffer != nullptr && SendBuffer->Free() >= count;
+}
+
+char StdioComm::GetChar() {
+  char c = 0;
+  std::int32_t got = 0;
+  ReadBlock(&c, 1, got);
+  return got == 1 ? c : '\0';
+}
+
+bool StdioComm::SendChar(char c) {
+  std::int32_t sent = 0;
+  SendBlock(&c, 1, sent);
+  return sent == 1;
+}
+
+CommHandle StdioComm::GetHandle() { return Opened ? InputFd : -1; }
+
+// The board owns the connection; the most a door on standard I/O can do to
+// hang up is to let go of its ends, so the board reads the end of the
+// door's output (and its input is no longer read by anyone here).
+void StdioComm::Close() {
+  if (KeepOpen || !Opened) return;
+  StopThreads();
+  platform::StdioReleaseEnds(InputFd, OutputFd);
+  Opened = false;
+  Connected.store(false, std::memory_order_release);
+}
+
+void StdioComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
+  sent = 0;
+  if (SendBuffer == nullptr || SendLock == nullptr) return;
+  // Only under back-pressure: the board is not taking what was written.
+  while (SendBuffer->Free() < count) {
+    platform::SleepMs(kSendRoomPollMs);
+    if (SendBuffer->Free() >= count || !Carrier()) break;
+  }
+  {
+    CommLockHold hold(*SendLock);
+    sent = SendBuffer->Put(buffer, count);
+  }
+  SendWake->Set();
+}
+
+void StdioComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
+  got = 0;
+  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
+  while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
+  bool wakeReader = false;
+  {
+    CommLockHold hold(*RecvLock);
+    got = RecvBuffer->Get(buffer, count, true);
+    wakeReader = TakeReaderStall();
+  }
+  if (wakeReader) RecvWake->Set();
+}
+
+void StdioComm::PurgeOutput() {
+  if (SendBuffer == nullptr || SendLock == nullptr) return;
+  CommLockHold hold(*SendLock);
+  SendBuffer->Clear();
+}
+
+void StdioComm::PurgeInput() {
+  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
+  bool wakeReader = false;
+  {
+    CommLockHold hold(*RecvLock);
+    RecvBuffer->Clear();
+    wakeReader = TakeReaderStall();
+  }
+  if (wakeReader) RecvWake->Set();
+}
+
+void StdioComm::PauseCom(bool closeLine) {
+  if (closeLine) {
+    Close();
+  } else {
+    StopThreads();
+  }
+}
+
+void StdioComm::ResumeCom(bool reopen) {
+  if (reopen) {
+    OpenPortNumber(0);
+  } else {
+    StartThreads();
+  }
+}
+
+void StdioComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
+  ReaderProc = reader;
+  WriterProc = writer;
+}
+
+bool StdioComm::TakeReaderStall() {
+  const bool stalled = ReaderStalled;
+  ReaderStalled = false;
+  return stalled;
+}
+
+bool StdioComm::StartThreads() {
+  if (ThreadsStarted) return false;
+  Terminate.store(false, std::memory_order_release);
+  ThreadsStarted = true;
+
+  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone,
+                                            &StopWake}) {
+    *event = std::make_unique<CommEvent>();
+    if (!(*event)->Create(false)) return false;
+  }
+  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  ReaderStalled = false;
+  StagedUnsent.store(0, std::memory_order_release);
+  OutputBroken.store(false, std::memory_order_release);
+
+  const bool ownLoops = ReaderProc == nullptr || WriterProc == nullptr;
+  SendLock = std::make_unique<CommLock>();
+  SendLock->Init();
+  WriterThread = std::make_unique<CommThread>();
+  if (!WriterThread->Start(CommThread::kStackBytes, ownLoops ? RunWriter : WriterProc,
+                           ownLoops ? this : nullptr, 0)) {
+    return false;
+  }
+
+  RecvLock = std::make_unique<CommLock>();
+  RecvLock->Init();
+  ReaderThread = std::make_unique<CommThread>();
+  return ReaderThread->Start(CommThread::kStackBytes, ownLoops ? RunReader : ReaderProc,
+                             ownLoops ? this : nullptr, 0);
+}
+
+void StdioComm::StopThreads() {
+  Terminate.store(true, std::memory_order_release);
+  ThreadsStarted = false;
+  for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
+    if (event != nullptr) event->Set();
+  }
+  bool allEnded = true;
+  auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent* done) {
+    if (thread == nullptr || !thread->Running()) return;
+    if (done != nullptr && done->WaitFor(kStopWaitMs)) {
+      thread->Join();
+    } else {
+      thread->Kill(0);
+      allEnded = false;
+    }
+  };
+  finish(WriterThread, WriterDone.get());
+  finish(ReaderThread, ReaderDone.get());
+  if (!allEnded) {
+    // A thread that did not finish (a write into a terminal nobody reads
+    // can wait inside the system) may still touch the queues, events and
+    // locks; they are left to it rather than freed under it.
+    for (auto* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
+      (void)event->release();
+    }
+    (void)SendLock.release();
+    (void)RecvLock.release();
+    (void)RecvBuffer.release();
+    (void)SendBuffer.release();
+  } else {
+    const int error = WriteError.exchange(0, std::memory_order_acq_rel);
+    if (error != 0 && ErrorText.empty()) {
+      ErrorText = CommErrorText("Error in communications(2), #", error);
+    }
+  }
+  ReleaseThreadObjects();
+}
+
+void StdioComm::ReleaseThreadObjects() {
+  WriterThread.reset();
+  ReaderThread.reset();
+  SendWake.reset();
+  RecvWake.reset();
+  ReaderDone.reset();
+  WriterDone.reset();
+  StopWake.reset();
+  SendLock.reset();
+  RecvLock.reset();
+  RecvBuffer.reset();
+  SendBuffer.reset();
+}
+
+void StdioComm::LoseConnection() {
+  Connected.store(false, std::memory_order_release);
+  platform::SetInputWake();
+}
+
+// Reader thread.  It waits on standard input (left out while RecvBuffer is
+// full), on trouble reported by standard output and on RecvWake; once the
+// line is gone it only waits for the stop.
+void StdioComm::ReaderLoop() {
+  int ready = 0;
+  while (!Terminate.load(std::memory_order_acquire)) {
+    if ((ready & platform::kStdioOutputGone) != 0 && Connected.load(std::memory_order_acquire)) {
+      // The board no longer reads what the door writes.
+      ErrorText = CommErrorText("Error in communications(1), #", 0);
+      LoseConnection();
+    }
+    if ((ready & platform::kStdioInputReady) != 0 && Connected.load(std::memory_order_acquire)) {
+      ReceiveOnce();
+    }
+    if (Terminate.load(std::memory_order_acquire)) break;
+
+    bool stalled = false;
+    {
+      CommLockHold hold(*RecvLock);
+      stalled = RecvBuffer->Free() == 0;
+      ReaderStalled = stalled;
+    }
+    if (!Connected.load(std::memory_order_acquire)) {
+      // A descriptor at its end reports ready for ever: nothing to watch.
+      ready = 0;
+      if (RecvWake->WaitFor(kWakeMs)) RecvWake->Reset();
+      continue;
+    }
+    ready = platform::WaitStdioInput(stalled ? -1 : Input.fd, Output.fd, RecvWake->Platform(),
+                                     kWakeMs);
+    if ((ready & platform::kStdioWakeSet) != 0) RecvWake->Reset();
+  }
+  ReaderDone->Set();
+}
+
+void StdioComm::ReceiveOnce() {
+  // Only the reader puts, so the free count can only grow meanwhile, and
+  // the scratch block is the reader's alone.
+  const std::int32_t room = std::min(RecvBuffer->Free(), kReceiveBytes);
+  if (room <= 0) return;
+  std::uint8_t* block = RecvBuffer->Scratch();
+  const platform::StdioResult r = platform::StdioRead(Input, block, room);
+  switch (r.outcome) {
+    case platform::StdioOutcome::Moved:
+      {
+        CommLockHold hold(*RecvLock);
+        RecvBuffer->Put(block, static_cast<std::int32_t>(r.count));
+      }
+      platform::SetInputWake();
+      break;
+    case platform::StdioOutcome::NotNow:
+      break;
+    case platform::StdioOutcome::EndOfFile:
+      ErrorText = CommErrorText("Error in communications(1), #", 0);
+      LoseConnection();
+      break;
+    case platform::StdioOutcome::Failed:
+      ErrorText = CommErrorText("Error in communications(2), #", r.error);
+      LoseConnection();
+      break;
+  }
+}
+
+// Writer thread.  Bytes move from SendBuffer into the staging block and
+// leave it through as many writes as the output takes; each write follows
+// a bounded wait for room, so a board that stops reading holds the writer
+// in poll(), where the stop reaches it.
+void StdioComm::WriterLoop() {
+  platform::StdioNoBrokenPipeSignal();
+  std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[kBufferBytes]);
+  std::int32_t head = 0;
+  std::int32_t tail = 0;
+  while (!Terminate.load(std::memory_order_acquire)) {
+    if (OutputBroken.load(std::memory_order_acquire)) {
+      StopWake->WaitFor(kWakeMs);
+      continue;
+    }
+    if (head == tail) {
+      head = 0;
+      tail = Stage(staging.get());
+      if (tail == 0) {
+        SendWake->WaitFor(kWakeMs);
+        continue;
+      }
+    }
+    const int ready = platform::WaitStdioOutput(Output.fd, StopWake->Platform(), kWakeMs);
+    if ((ready & platform::kStdioOutputReady) == 0) continue;
+    const platform::StdioResult r = platform::StdioWrite(Output, staging.get() + head, tail - head);
+    if (r.outcome == platform::StdioOutcome::Moved) {
+      head += static_cast<std::int32_t>(r.count);
+      StagedUnsent.store(tail - head, std::memory_order_release);
+      continue;
+    }
+    if (r.outcome == platform::StdioOutcome::NotNow) continue;
+    // Broken pipe, hang-up or I/O error: stop writing instead of failing
+    // again and again.
+    head = tail = 0;
+    StagedUnsent.store(0, std::memory_order_release);
+    WriteError.store(r.error, std::memory_order_release);
+    OutputBroken.store(true, std::memory_order_release);
+    LoseConnection();
+  }
+  WriterDone->Set();
+}
+
+std::int32_t StdioComm::Stage(std::uint8_t* staging) {
+  CommLockHold hold(*SendLock);
+  SendWake->Reset();
+  const std::int32_t taken = SendBuffer->Get(staging, kBufferBytes, true);
+  StagedUnsent.store(taken, std::memory_order_release);
+  return taken;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The line to a caller whose board runs the door on standard input and
+// output and does the telnet (or SSH) protocol itself.  The bytes pass
+// unchanged both ways: no announcements, no option answers, no doubling of
+// 255.  A reader thread reads standard input into RecvBuffer; a writer
+// thread writes what the door queued in SendBuffer to standard output.  The
+// door's main thread only queues, takes and asks.
+//
+// The carrier holds until standard input reaches its end or fails, or
+// standard output reports a broken pipe, a hang-up or an I/O error.  The
+// descriptors belong to the board: their file status flags are never
+// changed (see platform/stdio_line.h), and Close only lets go of the
+// door's references, pointing descriptors 0 and 1 at the null device so the
+// board sees the door's output end.
+//
+// Both threads sleep in poll() until there is something to do, so an idle
+// line costs nothing; the reader wakes the main thread's input wait as soon
+// as bytes arrive or the line goes.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "comm/byte_queue.h"
+#include "comm/comm_event.h"
+#include "comm/comm_lock.h"
+#include "comm/comm_object.h"
+#include "comm/comm_thread.h"
+#include "platform/stdio_line.h"
+
+class StdioComm : public CommObject {
+ public:
+  static constexpr std::int32_t kBufferBytes = 32768;
+  static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
+  static constexpr int kWakeMs = 20000;                // the threads' idle heartbeat
+  static constexpr int kStopWaitMs = 1000;             // per thread, in StopThreads
+  static constexpr std::int32_t kBaudRate = 115200;
+
+  // The descriptors the line is read from and written to; the door uses
+  // standard input and output, tests hand in pipes or sockets.
+  explicit StdioComm(int inputFd = 0, int outputFd = 1);
+  ~StdioComm() override;
+
+  // Takes over the two descriptors given at construction and starts the
+  // threads; the handle is not used (the door passes 0).
+  void OpenHandle(CommHandle handle) override;
+  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                std::uint8_t stopBits) override;
+  bool OpenPortNumber(std::uint8_t port) override;
+  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
+  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
+               std::uint8_t stopBits) override;
+  std::int32_t GetBaudRate() override;
+  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
+                       std::int32_t& sendUsed) override;
+  void SetDtr(bool on) override;
+  bool CharAvailable() override;
+  bool Carrier() override;
+  bool CanSend(std::int32_t count) override;
+  char GetChar() override;
+  bool SendChar(char c) override;
+  // The input descriptor while the line is open, -1 before and after.
+  CommHandle GetHandle() override;
+  // Stops the threads, marks the carrier gone and lets go of both
+  // descriptors (the hang-up a door on standard I/O can give).
+  void Close() override;
+  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
+  void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
+  void PurgeOutput() override;
+  void PurgeInput() override;
+  void PauseCom(bool closeLine) override;
+  void ResumeCom(bool reopen) override;
+  // Without procedures (a line made outside the dispatch) the threads run
+  // this object's loops directly.
+  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
+
+  // Makes the queues, events, locks and both threads.  False when one could
+  // not be made (what was made stays until StopThreads) or when the threads
+  // are already running.
+  bool StartThreads();
+  // Asks both threads to finish, waits for them and releases everything
+  // StartThreads made.  Harmless when nothing is running.
+  void StopThreads();
+
+  // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
+  void ReaderLoop();
+  void WriterLoop();
+
+ private:
+  // One read of standard input into RecvBuffer; notes its end or failure.
+  void ReceiveOnce();
+  // Marks the line gone and wakes the main thread's wait.
+  void LoseConnection();
+  // Under RecvLock, after the door took bytes: whether the reader was
+  // waiting for room (then it must be woken); clears the note.
+  bool TakeReaderStall();
+  // Moves everything queued in SendBuffer into `staging`; returns the count.
+  std::int32_t Stage(std::uint8_t* staging);
+  void ReleaseThreadObjects();
+
+  const int InputFd;
+  const int OutputFd;
+  platform::StdioEnd Input;   // set by OpenHandle
+  platform::StdioEnd Output;  // set by OpenHandle
+  bool Opened = false;        // OpenHandle ran and Close has not
+
+  ThreadEntry ReaderProc = nullptr;
+  ThreadEntry WriterProc = nullptr;
+  bool ThreadsStarted = false;
+  std::atomic<bool> Connected{true};
+  std::unique_ptr<ByteQueue> RecvBuffer;
+  std::unique_ptr<ByteQueue> SendBuffer;
+  std::unique_ptr<CommEvent> SendWake;
+  std::unique_ptr<CommEvent> RecvWake;
+  std::unique_ptr<CommEvent> WriterDone;
+  std::unique_ptr<CommEvent> ReaderDone;
+  std::unique_ptr<CommLock> SendLock;
+  std::unique_ptr<CommLock> RecvLock;
+  std::unique_ptr<CommThread> WriterThread;
+  std::unique_ptr<CommThread> ReaderThread;
+  std::atomic<bool> Terminate{false};
+
+  // Set by StopThreads: wakes the writer while it waits for room in the
+  // output (SendWake would wake it for every byte the door queues).
+  std::unique_ptr<CommEvent> StopWake;
+  // The reader found RecvBuffer full and waits for the door to take bytes.
+  bool ReaderStalled = false;  // under RecvLock
+  // Bytes the writer has taken from SendBuffer and not yet written; they
+  // count as queued (GetBufferStatus, DrainOutput).
+  std::atomic<std::int32_t> StagedUnsent{0};
+  // A write failed for good: the writer writes nothing more.  The code
+  // goes into ErrorText once the threads have stopped.
+  std::atomic<bool> OutputBroken{false};
+  std::atomic<int> WriteError{0};
+};

@@ -1,0 +1,174 @@
+// The caller's line on standard input/output over plain POSIX descriptors:
+// poll() for every wait, read/write (send/recv for a socket) for the data.
+// The descriptors' file status flags are never read or changed.
+#include "platform/stdio_line.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/event.h"
+
+namespace platform {
+namespace {
+
+// A pipe that poll() reports writable has at least one free page, and a
+// write of up to PIPE_BUF bytes fits one page: such a write never waits,
+// even on a blocking descriptor.
+constexpr int kWriteChunk = PIPE_BUF;
+
+constexpr short kTrouble = POLLERR | POLLHUP | POLLNVAL;
+
+StdioResult Finish(ssize_t n, bool isRead) {
+  StdioResult r;
+  if (n > 0) {
+    r.outcome = StdioOutcome::Moved;
+    r.count = static_cast<long>(n);
+  } else if (n == 0) {
+    r.outcome = isRead ? StdioOutcome::EndOfFile : StdioOutcome::NotNow;
+  } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    // Only when the board itself made the descriptor non-blocking, or
+    // another process took the bytes between the wait and the read.
+    r.outcome = StdioOutcome::NotNow;
+  } else {
+    r.outcome = StdioOutcome::Failed;
+    r.error = errno;
+  }
+  return r;
+}
+
+int PollTimeout(std::int64_t deadline) {
+  const std::int64_t left = deadline - MonotonicMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// poll() until something is ready or the deadline passes, retrying after a
+// signal.  Returns poll's result (0 on time-out).
+int PollUntil(pollfd* fds, nfds_t n, int ms) {
+  const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
+  for (;;) {
+    const int r = poll(fds, n, PollTimeout(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 ? 0 : r;
+  }
+}
+
+}  // namespace
+
+StdioEnd StdioEndOf(int fd) {
+  StdioEnd end;
+  end.fd = fd;
+  struct stat st {};
+  end.socket = fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+  return end;
+}
+
+StdioResult StdioRead(const StdioEnd& end, void* buffer, int count) {
+  if (count <= 0) return StdioResult{};
+  for (;;) {
+    const ssize_t n = end.socket
+                          ? recv(end.fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT)
+                          : read(end.fd, buffer, static_cast<std::size_t>(count));
+    if (n < 0 && errno == EINTR) continue;
+    return Finish(n, true);
+  }
+}
+
+StdioResult StdioWrite(const StdioEnd& end, const void* buffer, int count) {
+  if (count <= 0) return StdioResult{};
+  for (;;) {
+    ssize_t n = 0;
+    if (end.socket) {
+      n = send(end.fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else {
+      const int chunk = count < kWriteChunk ? count : kWriteChunk;
+      n = write(end.fd, buffer, static_cast<std::size_t>(chunk));
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return Finish(n, false);
+  }
+}
+
+int StdioWriteChunk() { return kWriteChunk; }
+
+int WaitStdioInput(int inFd, int outFd, const Event* wake, int ms) {
+  pollfd fds[3];
+  nfds_t n = 0;
+  int inIndex = -1;
+  int outIndex = -1;
+  int wakeIndex = -1;
+  if (inFd >= 0) {
+    inIndex = static_cast<int>(n);
+    fds[n++] = {inFd, POLLIN, 0};
+  }
+  // No events asked: poll still reports an error or a hang-up, which is
+  // how a reader that went away is noticed while the door sends nothing.
+  if (outFd >= 0 && outFd != inFd) {
+    outIndex = static_cast<int>(n);
+    fds[n++] = {outFd, 0, 0};
+  }
+  if (wake != nullptr && wake->Descriptor() >= 0) {
+    wakeIndex = static_cast<int>(n);
+    fds[n++] = {wake->Descriptor(), POLLIN, 0};
+  }
+  if (PollUntil(fds, n, ms) <= 0) return 0;
+  int mask = 0;
+  if (inIndex >= 0 && fds[inIndex].revents != 0) mask |= kStdioInputReady;
+  if (outIndex >= 0 && (fds[outIndex].revents & kTrouble) != 0) mask |= kStdioOutputGone;
+  if (wakeIndex >= 0 && fds[wakeIndex].revents != 0) mask |= kStdioWakeSet;
+  return mask;
+}
+
+int WaitStdioOutput(int outFd, const Event* wake, int ms) {
+  pollfd fds[2];
+  nfds_t n = 0;
+  int outIndex = -1;
+  int wakeIndex = -1;
+  if (outFd >= 0) {
+    outIndex = static_cast<int>(n);
+    fds[n++] = {outFd, POLLOUT, 0};
+  }
+  if (wake != nullptr && wake->Descriptor() >= 0) {
+    wakeIndex = static_cast<int>(n);
+    fds[n++] = {wake->Descriptor(), POLLIN, 0};
+  }
+  if (PollUntil(fds, n, ms) <= 0) return 0;
+  int mask = 0;
+  if (outIndex >= 0 && fds[outIndex].revents != 0) mask |= kStdioOutputReady;
+  if (wakeIndex >= 0 && fds[wakeIndex].revents != 0) mask |= kStdioWakeSet;
+  return mask;
+}
+
+void StdioNoBrokenPipeSignal() {
+  // A signal raised by a write is sent to the writing thread; blocked
+  // there, it stays pending on that thread and the write reports EPIPE.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void StdioReleaseEnds(int inFd, int outFd) {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  for (int fd : {inFd, outFd}) {
+    if (fd < 0 || fd == null) continue;
+    if (null < 0) {
+      close(fd);
+      continue;
+    }
+    while (dup2(null, fd) < 0 && errno == EINTR) {
+    }
+  }
+  if (null >= 0 && null != inFd && null != outFd) close(null);
+}
+
+}  // namespace platform

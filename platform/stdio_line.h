@@ -1,0 +1,66 @@
+#pragma once
+// The caller's line as most boards hand it to a door: the connection on
+// standard input and standard output, the protocol done by the board.  The
+// two descriptors may be pipes, a socket or a terminal, and the board shares
+// their open file descriptions with the door, so nothing here changes their
+// file status flags (a non-blocking flag set here would be the board's too).
+// Instead every read and write follows a wait that said it can go ahead: a
+// read after the descriptor reported input, a write of at most one atomic
+// pipe chunk after it reported room, and a socket is always asked with a
+// per-call "do not wait" flag.
+namespace platform {
+
+class Event;
+
+// One end of the line and what kind of descriptor it is.
+struct StdioEnd {
+  int fd = -1;
+  bool socket = false;  // send/recv with per-call flags instead of read/write
+};
+StdioEnd StdioEndOf(int fd);
+
+enum class StdioOutcome {
+  Moved,      // count bytes were read or written
+  NotNow,     // nothing could move without waiting; try after the next wait
+  EndOfFile,  // a read found the end of the input
+  Failed,     // the descriptor is broken (broken pipe, I/O error, hang-up...)
+};
+
+struct StdioResult {
+  StdioOutcome outcome = StdioOutcome::NotNow;
+  long count = 0;  // bytes moved when Moved
+  int error = 0;   // the platform error code when Failed
+};
+
+// One read of up to `count` bytes.
+StdioResult StdioRead(const StdioEnd& end, void* buffer, int count);
+// One write of up to `count` bytes; to a descriptor that is no socket at
+// most StdioWriteChunk() bytes, which a pipe that reported room takes
+// without waiting.
+StdioResult StdioWrite(const StdioEnd& end, const void* buffer, int count);
+int StdioWriteChunk();
+
+// What the waits report (a mask); 0 means the time-out passed.
+constexpr int kStdioInputReady = 1;   // readable, at its end, or failed
+constexpr int kStdioOutputGone = 2;   // the output reports an error or a hang-up
+constexpr int kStdioOutputReady = 4;  // the output takes bytes (or failed)
+constexpr int kStdioWakeSet = 8;
+
+// Wait up to `ms` for input on `inFd`, trouble on `outFd` or the event.
+// A negative descriptor or a null event leaves that source out.
+int WaitStdioInput(int inFd, int outFd, const Event* wake, int ms);
+// Wait up to `ms` until `outFd` takes bytes or the event is set.
+int WaitStdioOutput(int outFd, const Event* wake, int ms);
+
+// For the calling thread only: a write into a pipe nobody reads any more
+// fails with a broken-pipe result instead of raising a signal that would
+// end the process.
+void StdioNoBrokenPipeSignal();
+
+// Lets go of the door's references to the line: each descriptor is pointed
+// at the null device, so the board sees the end of the door's output while
+// the numbers stay taken (no later open can land on 0 or 1 and receive
+// stray bytes).  The board's own descriptors are untouched.
+void StdioReleaseEnds(int inFd, int outFd);
+
+}  // namespace platform

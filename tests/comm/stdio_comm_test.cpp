@@ -1,0 +1,498 @@
+// The standard input/output line over real pipes, a socket pair and a
+// pseudo-terminal: the test plays the board on one side, the driver runs its
+// threads on descriptors the test hands it (never the test's own 0 and 1).
+#include "comm/stdio_comm.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/wait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (MsSince(start) > ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Every byte value, then a pattern in which every seventh byte is 255.
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) {
+    s[i] = i < 256 ? static_cast<char>(i)
+                   : (i % 7 == 3 ? static_cast<char>(255) : static_cast<char>((i * 31 + i / 251) % 256));
+  }
+  return s;
+}
+
+// Up to `n` bytes from `fd`, within `ms`.
+std::string ReadBytes(int fd, std::size_t n, int ms) {
+  std::string got;
+  const auto start = Clock::now();
+  while (got.size() < n) {
+    const long long left = ms - MsSince(start);
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char block[65536];
+    const std::size_t want = std::min(sizeof block, n - got.size());
+    const ssize_t r = read(fd, block, want);
+    if (r <= 0) break;
+    got.append(block, static_cast<std::size_t>(r));
+  }
+  return got;
+}
+
+// True when a read on `fd` reports the end (or the terminal's hang-up)
+// within `ms`; bytes before it are dropped.
+bool SeesEnd(int fd, int ms) {
+  const auto start = Clock::now();
+  for (;;) {
+    const long long left = ms - MsSince(start);
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char block[4096];
+    const ssize_t r = read(fd, block, sizeof block);
+    if (r == 0 || (r < 0 && errno == EIO)) return true;
+    if (r < 0 && errno != EINTR && errno != EAGAIN) return false;
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int FileFlags(int fd) { return fcntl(fd, F_GETFL); }
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+enum class Transport { Pipes, SocketPair, Terminal };
+
+std::string Name(Transport t) {
+  switch (t) {
+    case Transport::Pipes:
+      return "Pipes";
+    case Transport::SocketPair:
+      return "SocketPair";
+    case Transport::Terminal:
+      return "Terminal";
+  }
+  return "?";
+}
+
+// The door's two descriptors and the board's ends of the same line.  With
+// a socket or a terminal the door's two are one open file (as 0 and 1 are
+// when a board hands over one connection), and the board has one end.
+struct BoardLine {
+  int doorIn = -1;
+  int doorOut = -1;
+  int boardWrite = -1;  // what the board writes reaches the door's input
+  int boardRead = -1;   // what the door writes arrives here
+
+  explicit BoardLine(Transport t) {
+    switch (t) {
+      case Transport::Pipes: {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
+        doorIn = in[0];
+        boardWrite = in[1];
+        boardRead = out[0];
+        doorOut = out[1];
+        break;
+      }
+      case Transport::SocketPair: {
+        int s[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) std::abort();
+        doorIn = s[0];
+        doorOut = fcntl(s[0], F_DUPFD_CLOEXEC, 0);
+        boardWrite = boardRead = s[1];
+        break;
+      }
+      case Transport::Terminal: {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0) std::abort();
+        // The board puts the caller's terminal in raw mode: bytes pass as
+        // they are.
+        termios mode{};
+        tcgetattr(slave, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+        doorIn = slave;
+        doorOut = fcntl(slave, F_DUPFD_CLOEXEC, 0);
+        boardWrite = boardRead = master;
+        break;
+      }
+    }
+  }
+  ~BoardLine() {
+    if (boardRead == boardWrite) boardRead = -1;  // one descriptor, closed once
+    for (int* fd : {&doorIn, &doorOut, &boardWrite, &boardRead}) CloseIfOpen(*fd);
+  }
+  BoardLine(const BoardLine&) = delete;
+  BoardLine& operator=(const BoardLine&) = delete;
+
+  // The board closes the door's input: the caller has gone.
+  void EndInput(Transport t) {
+    if (t == Transport::SocketPair) {
+      shutdown(boardWrite, SHUT_WR);
+    } else if (t == Transport::Terminal) {
+      CloseIfOpen(boardWrite);
+      boardRead = -1;
+    } else {
+      CloseIfOpen(boardWrite);
+    }
+  }
+  // The board stops reading the door's output for good.
+  void StopReading(Transport t) {
+    if (t == Transport::SocketPair) {
+      shutdown(boardRead, SHUT_RD);
+    } else {
+      CloseIfOpen(boardRead);
+    }
+  }
+};
+
+std::int32_t SendUsed(StdioComm& comm) {
+  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
+  comm.GetBufferStatus(rf, sf, ru, su);
+  return su;
+}
+
+std::int32_t RecvUsed(StdioComm& comm) {
+  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
+  comm.GetBufferStatus(rf, sf, ru, su);
+  return ru;
+}
+
+// Takes `n` received bytes, waiting at most `ms` for them.
+std::string Take(StdioComm& comm, std::size_t n, int ms) {
+  std::string got;
+  char block[8192];
+  const auto start = Clock::now();
+  while (got.size() < n && MsSince(start) < ms) {
+    const std::int32_t want = std::min<std::int32_t>(
+        {static_cast<std::int32_t>(sizeof block), RecvUsed(comm),
+         static_cast<std::int32_t>(n - got.size())});
+    if (want <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    std::int32_t took = 0;
+    comm.ReadBlock(block, want, took);
+    got.append(block, static_cast<std::size_t>(took));
+  }
+  return got;
+}
+
+// Queues all of `data`, as the door's output does.
+void Queue(StdioComm& comm, const std::string& data) {
+  for (std::size_t at = 0; at < data.size() && comm.Carrier();) {
+    std::int32_t sent = 0;
+    const auto n = static_cast<std::int32_t>(std::min<std::size_t>(5000, data.size() - at));
+    comm.SendBlock(data.data() + at, n, sent);
+    at += static_cast<std::size_t>(sent);
+  }
+}
+
+class StdioLine : public ::testing::TestWithParam<Transport> {
+ protected:
+  StdioLine() : line_(GetParam()), comm_(line_.doorIn, line_.doorOut) { comm_.OpenHandle(0); }
+  ~StdioLine() override { comm_.StopThreads(); }
+
+  BoardLine line_;
+  StdioComm comm_;
+};
+
+TEST_P(StdioLine, BytesPassUnchangedBothWaysAndInOrder) {
+  ASSERT_TRUE(comm_.InitSucceeded());
+  const std::string bytes = Pattern(256) + "\xff\xff" "A\xff" "B";
+  Queue(comm_, bytes);
+  // Exactly the bytes queued: no announcement before them, no 255 doubled.
+  EXPECT_EQ(ReadBytes(line_.boardRead, bytes.size() + 1, 1000), bytes);
+  ASSERT_TRUE(WriteAll(line_.boardWrite, bytes));
+  EXPECT_EQ(Take(comm_, bytes.size(), 3000), bytes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(comm_.CharAvailable());
+  EXPECT_TRUE(comm_.Carrier());
+}
+
+TEST_P(StdioLine, EndOfInputDropsTheCarrierPromptly) {
+  ASSERT_TRUE(WriteAll(line_.boardWrite, "k"));
+  EXPECT_EQ(Take(comm_, 1, 2000), "k");
+  EXPECT_TRUE(comm_.Carrier());
+  const auto start = Clock::now();
+  line_.EndInput(GetParam());
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_EQ(comm_.GetChar(), '\0');  // no byte, and no wait without a carrier
+  comm_.StopThreads();
+  EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(", 0), 0u) << comm_.ErrorText;
+}
+
+TEST_P(StdioLine, LineGoneWakesTheMainThreadsWait) {
+  platform::ResetInputWake();
+  auto start = Clock::now();
+  ASSERT_TRUE(WriteAll(line_.boardWrite, "w"));
+  platform::WaitForInput(5000);
+  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_EQ(Take(comm_, 1, 1000), "w");
+  platform::ResetInputWake();
+  start = Clock::now();
+  line_.EndInput(GetParam());
+  platform::WaitForInput(5000);
+  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+}
+
+TEST_P(StdioLine, LeavesTheFileStatusFlagsAsTheBoardSetThem) {
+  const int inFlags = FileFlags(line_.doorIn);
+  const int outFlags = FileFlags(line_.doorOut);
+  ASSERT_GE(inFlags, 0);
+  EXPECT_EQ(inFlags & O_NONBLOCK, 0);
+  Queue(comm_, "flags");
+  EXPECT_EQ(ReadBytes(line_.boardRead, 5, 2000), "flags");
+  ASSERT_TRUE(WriteAll(line_.boardWrite, "in"));
+  EXPECT_EQ(Take(comm_, 2, 2000), "in");
+  comm_.StopThreads();
+  EXPECT_EQ(FileFlags(line_.doorIn), inFlags);
+  EXPECT_EQ(FileFlags(line_.doorOut), outFlags);
+}
+
+TEST_P(StdioLine, StopThreadsTwiceIsHarmlessAndTheThreadsStartAgain) {
+  comm_.StopThreads();
+  comm_.StopThreads();
+  EXPECT_FALSE(comm_.CharAvailable());
+  EXPECT_FALSE(comm_.SendChar('x'));
+  EXPECT_TRUE(comm_.Carrier());
+  comm_.ResumeCom(false);
+  EXPECT_FALSE(comm_.StartThreads());  // already running
+  EXPECT_TRUE(comm_.SendChar('y'));
+  EXPECT_EQ(ReadBytes(line_.boardRead, 2, 500), "y");
+}
+
+TEST_P(StdioLine, IdleLineCostsNoProcessorTime) {
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const double idle = CpuSeconds() - before;
+  line_.EndInput(GetParam());
+  ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
+  const double endedBefore = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const double ended = CpuSeconds() - endedBefore;
+  EXPECT_LT(idle, 0.04);
+  EXPECT_LT(ended, 0.04);  // an input at its end reports ready for ever
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, StdioLine,
+                         ::testing::Values(Transport::Pipes, Transport::SocketPair,
+                                           Transport::Terminal),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                           return Name(info.param);
+                         });
+
+// Bulk and broken-output cases need a board that can stop reading on its
+// own: pipes and a socket pair.
+class StdioStream : public StdioLine {};
+
+TEST_P(StdioStream, MebibyteEachWayArrivesIntact) {
+  const std::string data = Pattern(1 << 20);
+  std::string atBoard;
+  std::thread board([&] { atBoard = ReadBytes(line_.boardRead, data.size(), 30000); });
+  Queue(comm_, data);
+  board.join();
+  ASSERT_EQ(atBoard.size(), data.size());
+  EXPECT_TRUE(atBoard == data);
+
+  std::thread caller([&] { WriteAll(line_.boardWrite, data); });
+  // Let the receive queue fill up before taking anything: the reader waits
+  // for room and loses nothing.
+  EXPECT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == StdioComm::kBufferBytes; }, 5000));
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(CpuSeconds() - before, 0.04);  // a full queue does not make the reader spin
+  const std::string got = Take(comm_, data.size(), 30000);
+  caller.join();
+  ASSERT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
+TEST_P(StdioStream, BoardThatStopsReadingDropsTheCarrierWithoutASignal) {
+  // The default action of a broken pipe would end this process: the line
+  // must not depend on the door having ignored it.
+  struct sigaction plain {};
+  struct sigaction saved {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(SIGPIPE, &plain, &saved);
+
+  Queue(comm_, "before");
+  EXPECT_EQ(ReadBytes(line_.boardRead, 6, 2000), "before");
+  line_.StopReading(GetParam());
+  const auto start = Clock::now();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        comm_.SendChar('z');
+        return !comm_.Carrier();
+      },
+      2000));
+  EXPECT_LT(MsSince(start), 2000);
+  const auto drainStart = Clock::now();
+  comm_.DrainOutput(1000);  // nobody to drain to: no waiting
+  EXPECT_LT(MsSince(drainStart), 100);
+  comm_.StopThreads();
+  sigaction(SIGPIPE, &saved, nullptr);
+  EXPECT_FALSE(comm_.ErrorText.empty());
+}
+
+TEST_P(StdioStream, CloseLetsGoOfBothEndsSoTheBoardSeesTheEnd) {
+  Queue(comm_, "bye");
+  ASSERT_TRUE(comm_.DrainOutput(2000));
+  comm_.SetDtr(true);  // nothing happens
+  EXPECT_TRUE(comm_.Carrier());
+  EXPECT_EQ(comm_.GetHandle(), line_.doorIn);
+  comm_.SetDtr(false);
+  EXPECT_FALSE(comm_.Carrier());
+  EXPECT_EQ(comm_.GetHandle(), -1);
+  EXPECT_EQ(ReadBytes(line_.boardRead, 3, 1000), "bye");
+  EXPECT_TRUE(SeesEnd(line_.boardRead, 1000));
+  // The door's descriptor numbers stay taken (now the null device), so no
+  // later open can land on them and receive the caller's bytes.
+  EXPECT_GE(FileFlags(line_.doorIn), 0);
+  EXPECT_GE(FileFlags(line_.doorOut), 0);
+  comm_.Close();  // nothing more to do
+  std::uint8_t status = 9, modem = 0;
+  comm_.GetModemStatus(status, modem);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(modem, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, StdioStream,
+                         ::testing::Values(Transport::Pipes, Transport::SocketPair),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                           return Name(info.param);
+                         });
+
+// Cases of one transport.
+class StdioPipes : public ::testing::Test {
+ protected:
+  StdioPipes() : line_(Transport::Pipes), comm_(line_.doorIn, line_.doorOut) {}
+  ~StdioPipes() override { comm_.StopThreads(); }
+
+  BoardLine line_;
+  StdioComm comm_;
+};
+
+TEST_F(StdioPipes, ClosedOutputIsNoticedWhileTheDoorSendsNothing) {
+  comm_.OpenHandle(0);
+  line_.StopReading(Transport::Pipes);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+}
+
+TEST_F(StdioPipes, FullOutputHoldsTheWriterInABoundedWait) {
+  // The smallest pipe the system allows: it fills after a page.
+  ASSERT_GT(fcntl(line_.doorOut, F_SETPIPE_SZ, 4096), 0);
+  comm_.OpenHandle(0);
+  const std::string data = Pattern(StdioComm::kBufferBytes);
+  Queue(comm_, data);
+  ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, 2000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_GT(SendUsed(comm_), 0);
+  auto start = Clock::now();
+  EXPECT_FALSE(comm_.DrainOutput(150));
+  EXPECT_GE(MsSince(start), 140);
+  EXPECT_TRUE(comm_.Carrier());
+
+  // The board reads again: everything arrives and the drain completes.
+  std::string atBoard;
+  std::thread board([&] { atBoard = ReadBytes(line_.boardRead, data.size(), 5000); });
+  EXPECT_TRUE(comm_.DrainOutput(5000));
+  board.join();
+  EXPECT_TRUE(atBoard == data);
+
+  // Full again, then stopped: the writer waits in poll, where the stop
+  // reaches it, not inside a write that would hold it.
+  Queue(comm_, data);
+  ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, 2000));
+  start = Clock::now();
+  comm_.StopThreads();
+  EXPECT_LT(MsSince(start), 500);
+}
+
+TEST_F(StdioPipes, InputAlreadyAtItsEndHasNoCarrier) {
+  // A board that started the door with nothing on its input.
+  CloseIfOpen(line_.boardWrite);
+  const auto start = Clock::now();
+  comm_.OpenHandle(0);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_LT(MsSince(start), 1000);
+  comm_.SendChar('x');  // must neither crash nor hang
+  comm_.StopThreads();
+  EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
+}
+
+TEST_F(StdioPipes, FixedAnswersOfAStandardLine) {
+  comm_.OpenHandle(7);  // the handle is not used
+  EXPECT_EQ(comm_.GetHandle(), line_.doorIn);
+  EXPECT_EQ(comm_.GetBaudRate(), 115200);
+  EXPECT_TRUE(comm_.OpenPort(2, 2400, 7, 'E', 2));
+  comm_.SetLine(300, 'O', 7, 2);
+  std::uint8_t status = 9, modem = 0;
+  comm_.GetModemStatus(status, modem);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(modem, 136);
+  comm_.SendString(std::string(300, 's'));  // a text holds at most 255
+  comm_.FlushOutput(nullptr);
+  EXPECT_EQ(ReadBytes(line_.boardRead, 256, 1000), std::string(255, 's'));
+}
+
+TEST_F(StdioPipes, PurgedInputIsGoneAndLaterBytesStillArrive) {
+  comm_.OpenHandle(0);
+  ASSERT_TRUE(WriteAll(line_.boardWrite, "old"));
+  ASSERT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == 3; }, 2000));
+  comm_.PurgeInput();
+  EXPECT_FALSE(comm_.CharAvailable());
+  ASSERT_TRUE(WriteAll(line_.boardWrite, "new"));
+  EXPECT_EQ(Take(comm_, 3, 2000), "new");
+}
+
+}  // namespace

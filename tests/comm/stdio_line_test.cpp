@@ -1,0 +1,143 @@
+// The descriptor calls under the standard input/output line: what a read,
+// a write and a wait report for the ends a board can hand over.
+#include "platform/stdio_line.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/event.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+struct Pipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    readEnd = fds[0];
+    writeEnd = fds[1];
+  }
+  ~Pipe() {
+    for (int fd : {readEnd, writeEnd}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void CloseRead() {
+    close(readEnd);
+    readEnd = -1;
+  }
+  void CloseWrite() {
+    close(writeEnd);
+    writeEnd = -1;
+  }
+};
+
+TEST(StdioLineCalls, KnowsASocketFromOtherDescriptors) {
+  Pipe pipe;
+  int s[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s), 0);
+  EXPECT_TRUE(platform::StdioEndOf(s[0]).socket);
+  EXPECT_FALSE(platform::StdioEndOf(pipe.readEnd).socket);
+  EXPECT_FALSE(platform::StdioEndOf(-1).socket);
+  close(s[0]);
+  close(s[1]);
+}
+
+TEST(StdioLineCalls, ReadReportsBytesThenTheEnd) {
+  Pipe pipe;
+  ASSERT_EQ(write(pipe.writeEnd, "ab", 2), 2);
+  pipe.CloseWrite();
+  const platform::StdioEnd end = platform::StdioEndOf(pipe.readEnd);
+  char block[8];
+  platform::StdioResult r = platform::StdioRead(end, block, sizeof block);
+  EXPECT_EQ(r.outcome, platform::StdioOutcome::Moved);
+  EXPECT_EQ(std::string(block, static_cast<std::size_t>(r.count)), "ab");
+  r = platform::StdioRead(end, block, sizeof block);
+  EXPECT_EQ(r.outcome, platform::StdioOutcome::EndOfFile);
+  r = platform::StdioRead(platform::StdioEndOf(-1), block, sizeof block);
+  EXPECT_EQ(r.outcome, platform::StdioOutcome::Failed);
+  EXPECT_EQ(r.error, EBADF);
+}
+
+TEST(StdioLineCalls, OneWriteToAPipeTakesAtMostOneChunk) {
+  Pipe pipe;
+  const std::string big(3 * platform::StdioWriteChunk(), 'w');
+  const platform::StdioResult r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd),
+                                                       big.data(), static_cast<int>(big.size()));
+  EXPECT_EQ(r.outcome, platform::StdioOutcome::Moved);
+  EXPECT_EQ(r.count, platform::StdioWriteChunk());
+}
+
+TEST(StdioLineCalls, BrokenPipeIsAResultNotASignal) {
+  struct sigaction plain {};
+  struct sigaction saved {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(SIGPIPE, &plain, &saved);
+  Pipe pipe;
+  pipe.CloseRead();
+  platform::StdioResult r;
+  std::thread writer([&] {
+    platform::StdioNoBrokenPipeSignal();
+    r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd), "x", 1);
+  });
+  writer.join();
+  sigaction(SIGPIPE, &saved, nullptr);
+  EXPECT_EQ(r.outcome, platform::StdioOutcome::Failed);
+  EXPECT_EQ(r.error, EPIPE);
+}
+
+TEST(StdioLineCalls, WaitsReportWhatHappened) {
+  Pipe in;
+  Pipe out;
+  platform::Event wake;
+  ASSERT_TRUE(wake.Create(false));
+
+  auto start = Clock::now();
+  EXPECT_EQ(platform::WaitStdioInput(in.readEnd, out.writeEnd, &wake, 100), 0);
+  EXPECT_GE(MsSince(start), 90);
+
+  ASSERT_EQ(write(in.writeEnd, "i", 1), 1);
+  EXPECT_EQ(platform::WaitStdioInput(in.readEnd, out.writeEnd, &wake, 1000),
+            platform::kStdioInputReady);
+  EXPECT_EQ(platform::WaitStdioInput(-1, out.writeEnd, &wake, 50), 0);  // input left out
+
+  wake.Set();
+  EXPECT_EQ(platform::WaitStdioInput(-1, out.writeEnd, &wake, 1000), platform::kStdioWakeSet);
+  EXPECT_EQ(platform::WaitStdioOutput(out.writeEnd, &wake, 1000),
+            platform::kStdioOutputReady | platform::kStdioWakeSet);
+  wake.Reset();
+
+  out.CloseRead();
+  EXPECT_EQ(platform::WaitStdioInput(-1, out.writeEnd, &wake, 1000), platform::kStdioOutputGone);
+}
+
+TEST(StdioLineCalls, ReleasedEndsStayTakenByTheNullDevice) {
+  Pipe in;
+  Pipe out;
+  platform::StdioReleaseEnds(in.readEnd, out.writeEnd);
+  // The board's ends see the door gone...
+  char c = 0;
+  EXPECT_EQ(read(out.readEnd, &c, 1), 0);
+  // ...while the door's numbers now read the end and swallow writes.
+  EXPECT_EQ(read(in.readEnd, &c, 1), 0);
+  EXPECT_EQ(write(out.writeEnd, "x", 1), 1);
+}
+
+}  // namespace
