@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "comm/serial_comm.h"
+#include "comm/stdio_comm.h"
 #include "comm/telnet_comm.h"
 
 CommObject* ActiveComm = nullptr;
@@ -29,11 +31,15 @@ void CommCreate(std::int32_t kind) {
   ActiveComm = nullptr;
   g_created.reset();
   switch (kind) {
+    case kSerialKind:
+      g_created = std::make_unique<SerialComm>();
+      break;
     case kTelnetKind:
       g_created = std::make_unique<TelnetComm>();
       break;
-    case kSerialKind:  // SerialComm joins here
-    case kStdioKind:   // StdioComm joins here
+    case kStdioKind:
+      g_created = std::make_unique<StdioComm>();
+      break;
     default:
       break;
   }
@@ -69,17 +75,35 @@ void CommClose() {
 // The drivers start their threads with no argument; the body is found
 // through ActiveComm, which is set before any thread exists.
 void ReaderThreadEntry(void*) {
-  if (ActiveCommType == kTelnetKind) {
-    if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->ReaderLoop();
+  switch (ActiveCommType) {
+    case kSerialKind:
+      if (auto* serial = dynamic_cast<SerialComm*>(ActiveComm)) serial->IoThread(nullptr);
+      break;
+    case kTelnetKind:
+      if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->ReaderLoop();
+      break;
+    case kStdioKind:
+      if (auto* stdio = dynamic_cast<StdioComm*>(ActiveComm)) stdio->ReaderLoop();
+      break;
+    default:
+      break;
   }
-  // kSerialKind: the serial driver's IoThread runs here.
 }
 
 void WriterThreadEntry(void*) {
-  if (ActiveCommType == kTelnetKind) {
-    if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->WriterLoop();
+  switch (ActiveCommType) {
+    case kSerialKind:  // a serial line has one thread, started on the reader entry
+      if (auto* serial = dynamic_cast<SerialComm*>(ActiveComm)) serial->IoThread(nullptr);
+      break;
+    case kTelnetKind:
+      if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->WriterLoop();
+      break;
+    case kStdioKind:
+      if (auto* stdio = dynamic_cast<StdioComm*>(ActiveComm)) stdio->WriterLoop();
+      break;
+    default:
+      break;
   }
-  // kSerialKind: the serial driver's IoThread runs here.
 }
 
 void CommInstallForTest(CommObject* object, std::int32_t kind) {
