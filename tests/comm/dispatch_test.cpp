@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "comm/serial_comm.h"
+#include "comm/stdio_comm.h"
 #include "comm/telnet_comm.h"
 #include "support/telnet_peer.h"
 
@@ -31,13 +33,22 @@ TEST_F(Dispatch, WithoutALineEveryProcedureIsSafe) {
   WriterThreadEntry(nullptr);
 }
 
-TEST_F(Dispatch, KindsThatMakeNoObjectYet) {
-  for (int kind : {0, 1, 3, 99, -1}) {
+TEST_F(Dispatch, KindsWithNoDriverMakeNoObject) {
+  for (int kind : {0, 4, 99, -1}) {
     CommCreate(kind);
     EXPECT_EQ(ActiveComm, nullptr) << kind;
     EXPECT_EQ(ActiveCommType, kind);
     EXPECT_FALSE(CommCarrier());
   }
+}
+
+TEST_F(Dispatch, SerialAndStandardIoKindsMakeTheirLines) {
+  CommCreate(1);
+  EXPECT_EQ(ActiveCommType, 1);
+  EXPECT_NE(dynamic_cast<SerialComm*>(ActiveComm), nullptr);
+  CommCreate(3);
+  EXPECT_EQ(ActiveCommType, 3);
+  EXPECT_NE(dynamic_cast<StdioComm*>(ActiveComm), nullptr);
 }
 
 TEST_F(Dispatch, TelnetKindMakesATelnetLine) {
