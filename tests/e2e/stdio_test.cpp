@@ -1,0 +1,252 @@
+// The door run as most Linux boards run it: the caller's connection on
+// standard input and output (/S), the protocol done by the board.  The test
+// plays the board and the caller, over pipes, a socket pair and a
+// pseudo-terminal.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/door_process.h"
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+using namespace std::string_literals;
+
+const std::string kMenuEnd = "Selection\x1b[37m:\x1b[36m\r\n";
+const std::string kMenuFirst =
+    "\x1b[2J"
+    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
+    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
+    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
+    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
+    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
+    "\x1b[33m\r\n" +
+    kMenuEnd;
+// The menu drawn again after a key it does not know.
+const std::string kMenuAgain = "\x1b[2J\x1b[37m" + kMenuFirst.substr(11);
+
+const std::string kAnsiScreen =
+    "\x1b[20;1HRow 25 Before Clear Screen"
+    "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
+    "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
+    "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
+    "\x1b[5mBlink\x1b[0m "
+    "\x1b[6mRAPID Blink\x1b[0m "
+    "\x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
+    "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m "
+    "\x1b[7mReverse \x1b[0m"
+    "\x1b[=1h 80x40 Column Mode\r\n"
+    "Bell \a\r\n"
+    "-=:[PAUSE]:=-";
+
+const std::string kTimeUp =
+    "S\x1b[1;37morry, time's up!  \x1b[0;37mR\x1b[1;37meturning to BBS ...\r\n\a";
+const std::string kCarrierDropped = "% carrier dropped, returning to bbs ...";
+
+enum class Transport { Pipes, SocketPair, Terminal };
+
+// A board's door32.sys for a door on standard I/O (comm type 0, handle -1),
+// with the minutes left on line 9.
+std::string Door32(int minutes) {
+  std::ifstream in(std::string(DOOR_SOURCE_DIR) +
+                   "/tests/fixtures/dropfiles/synchronet-linux-stdio/DOOR32.SYS");
+  std::string out;
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) out += (n == 9 ? std::to_string(minutes) : line) + "\n";
+  return out;
+}
+
+// The caller's connection as the board holds it: the door's two ends
+// (handed over as standard input and output, and kept open by the board as
+// a board keeps them) and the caller's ends.
+class StdioDoor {
+ public:
+  explicit StdioDoor(Transport transport, int minutes = 60)
+      : transport_(transport), install_("4\nnowhere\nSysop Name\nTest Board\n") {
+    MakeLine();
+    install_.WriteFile("node/door32.sys", Door32(minutes));
+    terminalMode_ = transport_ == Transport::Terminal ? TerminalModeOf(doorIn_) : "";
+    inFlags_ = fcntl(doorIn_, F_GETFL);
+    outFlags_ = fcntl(doorOut_, F_GETFL);
+    DoorStart start;
+    start.args = {"/S", "/N1", "/P" + install_.Dir() + "node/"};
+    start.stdinFd = doorIn_;
+    start.stdoutFd = doorOut_;
+    process_ = std::make_unique<DoorProcess>(install_, start);
+  }
+  ~StdioDoor() {
+    process_.reset();
+    for (int fd : {doorIn_, doorOut_, callerWrite_}) CloseFd(fd);
+    if (callerRead_ != callerWrite_) CloseFd(callerRead_);
+  }
+
+  DoorProcess& Process() { return *process_; }
+  void Send(const std::string& bytes) { SendAll(callerWrite_, bytes); }
+  std::string ReadUntilText(const std::string& needle) {
+    return ReadUntil(callerRead_, needle, kWaitMs);
+  }
+  std::string ReadMs(int ms) { return ReadFor(callerRead_, ms); }
+  std::string ReadToMenu() { return ReadUntilText(kMenuEnd); }
+
+  // The caller hangs up: the board closes the door's input.
+  void CloseCallerInput() {
+    if (transport_ == Transport::SocketPair) {
+      shutdown(callerWrite_, SHUT_WR);
+      return;
+    }
+    CloseFd(callerWrite_);
+    if (callerRead_ == callerWrite_) callerRead_ = -1;
+    callerWrite_ = -1;
+  }
+
+  // After the door has ended: the board's copies of the door's ends still
+  // work, with the flags and the terminal mode the board gave them.
+  void ExpectLineLeftToTheBoard() {
+    EXPECT_EQ(fcntl(doorIn_, F_GETFL), inFlags_);
+    EXPECT_EQ(fcntl(doorOut_, F_GETFL), outFlags_);
+    EXPECT_EQ(fcntl(doorIn_, F_GETFL) & O_NONBLOCK, 0);
+    if (transport_ == Transport::Terminal) {
+      EXPECT_EQ(TerminalModeOf(doorIn_), terminalMode_);
+    }
+    SendAll(doorOut_, "board to caller");
+    EXPECT_EQ(ReadUntil(callerRead_, "board to caller", kWaitMs), "board to caller");
+    if (callerWrite_ >= 0) {
+      Send("caller to board");
+      EXPECT_EQ(ReadUntil(doorIn_, "caller to board", kWaitMs), "caller to board");
+    }
+  }
+
+ private:
+  void MakeLine() {
+    switch (transport_) {
+      case Transport::Pipes: {
+        int in[2];
+        int out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        doorIn_ = in[0];
+        callerWrite_ = in[1];
+        callerRead_ = out[0];
+        doorOut_ = out[1];
+        break;
+      }
+      case Transport::SocketPair: {
+        int s[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s), 0);
+        doorIn_ = s[0];
+        doorOut_ = fcntl(s[0], F_DUPFD_CLOEXEC, 0);
+        callerWrite_ = callerRead_ = s[1];
+        break;
+      }
+      case Transport::Terminal: {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(slave, 0);
+        // The board's raw terminal: bytes pass as they are.
+        termios mode{};
+        tcgetattr(slave, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+        doorIn_ = slave;
+        doorOut_ = fcntl(slave, F_DUPFD_CLOEXEC, 0);
+        callerWrite_ = callerRead_ = master;
+        break;
+      }
+    }
+  }
+
+  Transport transport_;
+  DoorInstall install_;
+  int doorIn_ = -1;
+  int doorOut_ = -1;
+  int callerWrite_ = -1;
+  int callerRead_ = -1;
+  int inFlags_ = 0;
+  int outFlags_ = 0;
+  std::string terminalMode_;
+  std::unique_ptr<DoorProcess> process_;
+};
+
+class StdioE2E : public ::testing::TestWithParam<Transport> {};
+
+TEST_P(StdioE2E, MenuThenAnsiScreenThenQuitLeavingTheLineToTheBoard) {
+  StdioDoor door(GetParam());
+  // The menu is the very first thing: no telnet announcements before it,
+  // and no drawing of a sysop's screen anywhere in the stream.
+  EXPECT_EQ(door.ReadToMenu(), kMenuFirst);
+  door.Send("1");
+  EXPECT_EQ(door.ReadUntilText("-=:[PAUSE]:=-"), kAnsiScreen);
+  door.Send("x");
+  EXPECT_EQ(door.ReadToMenu(), "\x1b[2J" + kMenuFirst);
+  door.Send("9");
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0) << door.Process().StdErr();
+  EXPECT_EQ(door.ReadMs(200), "");
+  door.ExpectLineLeftToTheBoard();
+}
+
+TEST_P(StdioE2E, Byte255IsOneKeyAndNothingIsDoubled) {
+  StdioDoor door(GetParam());
+  std::string stream = door.ReadToMenu();
+  door.Send("\xff");
+  std::string got = door.ReadMs(700);
+  EXPECT_EQ(got, kMenuAgain);  // one key: exactly one redraw
+  stream += got;
+  // No undoubling either: two bytes 255 are two keys.
+  door.Send("\xff\xff");
+  got = door.ReadMs(700);
+  EXPECT_EQ(got, kMenuAgain + kMenuAgain);
+  stream += got;
+  door.Send("9");
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+  stream += door.ReadMs(200);
+  EXPECT_EQ(stream.find("\xff"), std::string::npos);
+}
+
+TEST_P(StdioE2E, CallerClosingEndsWithCode10AndTheMessageOnStandardError) {
+  StdioDoor door(GetParam());
+  door.ReadToMenu();
+  door.CloseCallerInput();
+  EXPECT_EQ(door.Process().Wait(1500), 10);
+  EXPECT_NE(door.Process().StdErr().find(kCarrierDropped), std::string::npos)
+      << door.Process().StdErr();
+  // The local message went to standard error only.
+  EXPECT_EQ(door.ReadMs(200).find("carrier"), std::string::npos);
+}
+
+TEST_P(StdioE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
+  StdioDoor door(GetParam(), 0);
+  std::string got = door.ReadUntilText(kTimeUp);
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+  got += door.ReadMs(200);
+  ASSERT_GE(got.size(), kTimeUp.size());
+  EXPECT_EQ(got.substr(got.size() - kTimeUp.size()), kTimeUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, StdioE2E,
+                         ::testing::Values(Transport::Pipes, Transport::SocketPair,
+                                           Transport::Terminal),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                           switch (info.param) {
+                             case Transport::Pipes:
+                               return "Pipes"s;
+                             case Transport::SocketPair:
+                               return "SocketPair"s;
+                             case Transport::Terminal:
+                               return "Terminal"s;
+                           }
+                           return "Unknown"s;
+                         });
+
+}  // namespace
