@@ -1,11 +1,12 @@
 // Door output: every byte the door shows goes to the caller (unless in
 // local mode) and to the local ANSI emulator, so the sysop sees what the
-// caller sees.  Nothing is buffered here: the driver queues what
-// CommSendChar hands it.
+// caller sees.  Nothing is buffered here: each text is handed to the line's
+// driver at once, which queues it.
 #include "door/io/output.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "comm/dispatch.h"
@@ -39,17 +40,35 @@ class JoinedLine {
   std::size_t length_ = 0;
 };
 
+// The most handed to the driver in one piece: a door text.  Any longer text
+// (none of the door's own) still streams through a full send queue instead
+// of waiting for room for all of it at once.
+constexpr std::size_t kMaxSendPiece = kMaxLineText;
+
+// Queues `text` on the line as it stands, in pieces of one door text.  A
+// driver's SendChar is its SendBlock of one byte, so a piece is what the
+// same bytes one by one would have queued, in the same order; it only costs
+// one lock and one wake of the sending thread instead of one per byte, which
+// is most of what the door spends on a long output.  The result is not
+// looked at, as CommSendChar's was not.
+void QueueOnLine(std::string_view text) {
+  if (ActiveComm == nullptr) return;
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), kMaxSendPiece);
+    std::int32_t sent = 0;
+    ActiveComm->SendBlock(text.data(), static_cast<std::int32_t>(n), sent);
+    text.remove_prefix(n);
+  }
+}
+
 }  // namespace
 
+// The caller's bytes are queued before the local emulator renders them, as
+// with a byte at a time; nothing the emulator does reaches the line, so the
+// caller and the sysop see exactly what they did.
 void DoorWrite(std::string_view text) {
-  if (DoorSession.LocalMode) {
-    for (char c : text) AnsiPutChar(c);
-    return;
-  }
-  for (char c : text) {
-    CommSendChar(c);
-    AnsiPutChar(c);
-  }
+  if (!DoorSession.LocalMode) QueueOnLine(text);
+  for (char c : text) AnsiPutChar(c);
 }
 
 void DoorWriteLn(std::string_view text) { DoorWrite(JoinedLine(text).Text()); }
@@ -57,8 +76,12 @@ void DoorWriteLn(std::string_view text) { DoorWrite(JoinedLine(text).Text()); }
 void DoorNewLine() { DoorWrite(kLineEnd); }
 
 void SendRemote(std::string_view text) {
-  for (char c : text)
-    if (c != '\0') CommSendChar(c);
+  // The runs between NULs, each queued in one piece; the NULs are dropped.
+  while (!text.empty()) {
+    const std::size_t nul = std::min(text.find('\0'), text.size());
+    QueueOnLine(text.substr(0, nul));
+    text.remove_prefix(nul < text.size() ? nul + 1 : nul);
+  }
 }
 
 void DoorWritePipe(std::string_view text) {
