@@ -45,8 +45,11 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) {
-    s[i] = i < 256 ? static_cast<char>(i)
-                   : (i % 7 == 3 ? static_cast<char>(255) : static_cast<char>((i * 31 + i / 251) % 256));
+    if (i < 256) {
+      s[i] = static_cast<char>(i);
+    } else {
+      s[i] = i % 7 == 3 ? static_cast<char>(255) : static_cast<char>((i * 31 + i / 251) % 256);
+    }
   }
   return s;
 }

@@ -61,7 +61,9 @@ std::string Door32(int minutes) {
                    "/tests/fixtures/dropfiles/synchronet-linux-stdio/DOOR32.SYS");
   std::string out;
   std::string line;
-  for (int n = 1; std::getline(in, line); ++n) out += (n == 9 ? std::to_string(minutes) : line) + "\n";
+  for (int n = 1; std::getline(in, line); ++n) {
+    out += (n == 9 ? std::to_string(minutes) : line) + "\n";
+  }
   return out;
 }
 
