@@ -49,7 +49,8 @@ class SerialPort {
   // without waiting for a carrier.  False with *error on failure.
   virtual bool Open(const std::string& path, int* error) = 0;
   // Takes over a descriptor that is already open (the board's); it is
-  // never closed here.  False with *error when it is no serial line.
+  // never closed here and its file status flags are left as they are.
+  // False with *error when it is no serial line.
   virtual bool Adopt(int fd, int* error) = 0;
   // Closes a port this object opened; lets go of an adopted one.
   virtual void Close() = 0;

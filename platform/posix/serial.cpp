@@ -143,6 +143,12 @@ bool Report(int code, int* error) {
   return code == 0;
 }
 
+// A terminal reports itself writable only while fewer than 256 bytes wait
+// in its driver, and a serial driver's transmit buffer holds a page: a write
+// of at most this many bytes then fits at once, even on a blocking
+// descriptor.
+constexpr int kBlockingWriteChunk = 256;
+
 int PollTimeout(std::int64_t deadline) {
   std::int64_t left = deadline - MonotonicMs();
   return left > 0 ? static_cast<int>(left) : 0;
@@ -168,40 +174,32 @@ class PosixSerialPort : public SerialPort {
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
     adopted_ = false;
+    blocking_ = false;
     usable_ = true;
     return Report(0, error);
   }
 
+  // The board's descriptor keeps its file status flags: they belong to the
+  // open file the board shares, and the door leaves without closing it.
+  // If it blocks, every read and write here is made safe by a look first.
   bool Adopt(int fd, int* error) override {
     Close();
     fd_ = fd;
     adopted_ = true;
     if (fd < 0) return Report(EBADF, error);
     if (!isatty(fd)) return Report(errno != 0 ? errno : ENOTTY, error);
-    // The board's descriptor may block; the driver's reads and writes must
-    // not.  The board's own mode comes back at Close.
     const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return Report(errno, error);
-    adoptedFlags_ = flags;
-    if ((flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
-      return Report(errno, error);
-    }
+    blocking_ = flags < 0 || (flags & O_NONBLOCK) == 0;
     usable_ = true;
     return Report(0, error);
   }
 
   void Close() override {
-    if (fd_ >= 0) {
-      if (!adopted_) {
-        close(fd_);
-      } else if (adoptedFlags_ >= 0 && (adoptedFlags_ & O_NONBLOCK) == 0) {
-        fcntl(fd_, F_SETFL, adoptedFlags_);
-      }
-    }
+    if (fd_ >= 0 && !adopted_) close(fd_);
     fd_ = -1;
     adopted_ = false;
     usable_ = false;
-    adoptedFlags_ = -1;
+    blocking_ = false;
   }
 
   int Descriptor() const override { return fd_; }
@@ -260,7 +258,7 @@ class PosixSerialPort : public SerialPort {
   PortIo ReadSome(void* buffer, int count) override {
     PortIo r;
     if (!usable_) return Unusable();
-    if (count <= 0) return r;
+    if (count <= 0 || (blocking_ && !ReadyNow(POLLIN))) return r;
     for (;;) {
       ssize_t n = read(fd_, buffer, static_cast<std::size_t>(count));
       if (n >= 0) {
@@ -278,7 +276,8 @@ class PosixSerialPort : public SerialPort {
   PortIo WriteSome(const void* buffer, int count) override {
     PortIo r;
     if (!usable_) return Unusable();
-    if (count <= 0) return r;
+    if (count <= 0 || (blocking_ && !ReadyNow(POLLOUT))) return r;
+    if (blocking_ && count > kBlockingWriteChunk) count = kBlockingWriteChunk;
     for (;;) {
       ssize_t n = write(fd_, buffer, static_cast<std::size_t>(count));
       if (n >= 0) {
@@ -372,6 +371,17 @@ class PosixSerialPort : public SerialPort {
   }
 
  private:
+  // Readable (or writable) right now, or gone, so that a read (or write)
+  // on a blocking descriptor returns at once.
+  bool ReadyNow(short events) const {
+    pollfd p{fd_, events, 0};
+    for (;;) {
+      const int r = poll(&p, 1, 0);
+      if (r < 0 && errno == EINTR) continue;
+      return r > 0;
+    }
+  }
+
   // A descriptor that is no serial line is never read or written: it may
   // be one of the board's files.
   static PortIo Unusable() {
@@ -383,8 +393,8 @@ class PosixSerialPort : public SerialPort {
 
   int fd_ = -1;
   bool adopted_ = false;
-  bool usable_ = false;  // opened or adopted as a serial line
-  int adoptedFlags_ = -1;  // the board's file status flags, restored at Close
+  bool usable_ = false;    // opened or adopted as a serial line
+  bool blocking_ = false;  // an adopted descriptor that blocks
 };
 
 }  // namespace

@@ -217,18 +217,41 @@ TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {
   EXPECT_TRUE(line_.SendChar('x'));  // queued; there is nobody to take it
 }
 
-TEST_F(PtyLine, TakenOverHandleStaysOpenInItsOwnModeAfterClose) {
+// The board shares the open file behind its handle and gets it back as it
+// was: blocking, and open.
+TEST_F(PtyLine, TakenOverHandleKeepsItsModeAndStaysOpen) {
   const int before = fcntl(slave_, F_GETFL);
   ASSERT_EQ(before & O_NONBLOCK, 0);
   line_.OpenHandle(slave_);
-  EXPECT_NE(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(slave_, F_GETFL), before);
   line_.Close();
   EXPECT_EQ(line_.GetHandle(), -1);
-  EXPECT_EQ(fcntl(slave_, F_GETFL), before);  // still open, blocking again
+  EXPECT_EQ(fcntl(slave_, F_GETFL), before);
   line_.ResumeCom(true);
   EXPECT_EQ(line_.GetHandle(), slave_);
   EXPECT_TRUE(line_.SendChar('r'));
   EXPECT_EQ(ReadMaster(1, 2000), "r");
+}
+
+TEST_F(PtyLine, BlockingHandleIsNeverWaitedOn) {
+  auto port = platform::MakeSerialPort();
+  int error = 0;
+  ASSERT_TRUE(port->Adopt(slave_, &error));
+  char block[16];
+  const auto start = Clock::now();
+  EXPECT_EQ(port->ReadSome(block, sizeof block).count, 0);  // nothing there
+  // Far more than the pseudo-terminal holds while nobody reads the master.
+  const std::string big(4096, 'w');
+  long written = 0;
+  for (int i = 0; i < 200; ++i) {
+    const platform::PortIo r = port->WriteSome(big.data(), static_cast<int>(big.size()));
+    ASSERT_GE(r.count, 0);
+    written += r.count;
+  }
+  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 200L * 4096);
+  port->Close();
 }
 
 TEST_F(PtyLine, FlowControlSwitchesOnWhatIsAsked) {
