@@ -61,8 +61,13 @@ void DoorExit() {
     // Whatever the door queued for the caller (the last screen, the kick or
     // time-up text) goes out before the end while the caller is there.
     ActiveComm->DrainOutput(kExitDrainMs);
-    // The board owns a door32.sys handle and standard input/output.
-    if (DoorSettings.DropType != DropDoor32 && !DoorSession.StdioRequested) CommClose();
+    // The board owns a door32.sys handle and standard input/output: their
+    // threads are stopped and the line is left open.
+    if (DoorSettings.DropType != DropDoor32 && !DoorSession.StdioRequested) {
+      CommClose();
+    } else {
+      ActiveComm->PauseCom(false);
+    }
   }
   int err = 0;
   if (!DoorSettings.StartDir.empty() &&
