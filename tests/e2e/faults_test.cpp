@@ -1,0 +1,488 @@
+// The built door on a telnet line that misbehaves: callers who hang up or
+// reset the connection in the middle of a screen, a flood of garbage and
+// telnet commands, option abuse, and a caller who stops reading.  However
+// the line goes, the door ends with its documented code, never by a signal,
+// never hangs, and keeps its memory bounded.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/door_process.h"
+#include "support/telnet_peer.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kWaitMs = 5000;
+// A door whose line is gone must notice it and end within this long.
+constexpr int kExitAfterLossMs = 3000;
+
+const std::string kMenuEnd = "Selection\x1b[37m:\x1b[36m\r\n";
+const std::string kPause = "-=:[PAUSE]:=-";
+
+#ifdef DOOR_SANITIZED
+constexpr std::size_t kFloodBytes = 4u << 20;  // sanitizers run the door several times slower
+#else
+constexpr std::size_t kFloodBytes = 32u << 20;
+#endif
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A small deterministic generator, so every failing round can be replayed.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  std::uint64_t Next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Dull;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+
+ private:
+  std::uint64_t state_;
+};
+
+// The door installed by a board: door32.sys names the board's end of a
+// loopback TCP pair, which the door inherits; the test is the caller.
+class LineDoor {
+ public:
+  // `bufferBytes` > 0 shrinks both ends' socket buffers, so a caller who
+  // stops reading pushes back on the door within a few screens.
+  explicit LineDoor(int bufferBytes = 0) : install_("4\nnode\nSysop Name\nTest Board\n") {
+    auto [board, caller] = MakeLoopbackPair(bufferBytes);
+    board_ = board;
+    caller_ = caller;
+    install_.WriteFile("node/door32.sys", "2\n" + std::to_string(board_) +
+                                              "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
+    DoorStart start;
+    start.args = {"/N1"};
+    start.inheritFd = board_;
+    process_ = std::make_unique<DoorProcess>(install_, start);
+  }
+  ~LineDoor() {
+    process_.reset();
+    CloseFd(board_);
+    CloseFd(caller_);
+  }
+  int Caller() const { return caller_; }
+  DoorProcess& Process() { return *process_; }
+  bool ReadToMenu() { return ReadUntil(caller_, kMenuEnd, kWaitMs).find(kMenuEnd) != std::string::npos; }
+  // The caller hangs up: a plain close, or a reset (no lingering, RST).
+  void HangUp(bool reset) {
+    if (reset) {
+      linger l{1, 0};
+      setsockopt(caller_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    CloseFd(caller_);
+    caller_ = -1;
+  }
+
+ private:
+  DoorInstall install_;
+  int board_ = -1;
+  int caller_ = -1;
+  std::unique_ptr<DoorProcess> process_;
+};
+
+// A field of /proc/<pid>/status in KiB ("VmRSS:", "VmHWM:"), -1 when gone.
+long StatusKb(int pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, field.size(), field) == 0) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+// User plus system CPU time of the process so far, in clock ticks.
+long CpuTicks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string skip;
+  for (int i = 3; i < 14; ++i) fields >> skip;  // state ... cmajflt
+  long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return utime + stime;
+}
+
+// CPU the door uses over one quiet second: a thread left spinning shows.
+long TicksOverQuietSecond(int pid) {
+  long before = CpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  return CpuTicks(pid) - before;
+}
+// A door that only waits uses next to nothing; a spinning thread would
+// show a hundred ticks a second.
+constexpr long kQuietTicks = 10;
+
+// Exactly `n` bytes (fewer when the door stops sending within `ms`).
+std::string ReadCount(int fd, std::size_t n, int ms) {
+  std::string got;
+  long long until = NowMs() + ms;
+  while (got.size() < n && NowMs() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buf[4096];
+    ssize_t r = recv(fd, buf, std::min(sizeof buf, n - got.size()), MSG_DONTWAIT);
+    if (r == 0) break;
+    if (r > 0) got.append(buf, static_cast<std::size_t>(r));
+  }
+  return got;
+}
+
+// Reads the caller's side on a thread of its own until stopped, counting
+// and dropping what arrives, so the door never blocks on its output.
+class Drainer {
+ public:
+  explicit Drainer(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  ~Drainer() { Stop(); }
+  void Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  long long Bytes() const { return bytes_.load(); }
+  long long LastByteMs() const { return last_.load(); }
+
+ private:
+  void Run() {
+    while (!stop_.load()) {
+      std::string got = ReadFor(fd_, 20);
+      if (!got.empty()) {
+        bytes_ += static_cast<long long>(got.size());
+        last_.store(NowMs());
+      }
+    }
+  }
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long long> bytes_{0};
+  std::atomic<long long> last_{NowMs()};
+  std::thread thread_;
+};
+
+// Sends everything, giving up at `deadline` (a door that stopped reading).
+bool SendBefore(int fd, const std::string& bytes, long long deadline) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (NowMs() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A measured figure: kept in the test report and shown in the log.
+void Figure(const std::string& name, long long value) {
+  ::testing::Test::RecordProperty(name, std::to_string(value));
+  std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
+}
+
+std::size_t Count(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST(FaultsE2E, CallerHangingUpMidScreenEndsWithCode10) {
+  // Seeded rounds: the screen, how much of it the caller reads, and whether
+  // the connection is closed or reset.
+  const char kScreens[] = {'1', '2', '4'};
+  long long slowestMs = 0;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    Random random(seed);
+    const char key = kScreens[random.Below(3)];
+    const std::size_t readBytes = static_cast<std::size_t>(random.Below(700));
+    const bool reset = random.Below(2) == 1;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": key " + key + ", " +
+                 std::to_string(readBytes) + " bytes read, " + (reset ? "reset" : "close"));
+    LineDoor door;
+    ASSERT_TRUE(door.ReadToMenu());
+    SendAll(door.Caller(), std::string(1, key));
+    ReadCount(door.Caller(), readBytes, 300);
+    door.HangUp(reset);
+    long long start = NowMs();
+    std::optional<int> status = door.Process().Wait(kExitAfterLossMs);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 10) << "(negative: killed by that signal)";
+    slowestMs = std::max(slowestMs, NowMs() - start);
+  }
+  Figure("slowest_exit_ms", slowestMs);
+}
+
+// 32 MiB of telnet noise: random commands and options, about half the
+// bytes 255, with a key now and then.  The door filters it all, keeps its
+// memory bounded, answers afterwards and leaves no thread busy.
+TEST(FaultsE2E, FloodOfCommandsKeepsMemoryBoundedAndTheDoorAnswering) {
+  static constexpr std::uint8_t kCommands[] = {240, 241, 242, 243, 244, 245, 246,
+                                               247, 248, 249, 250, 253, 254};
+  Random random(2024);
+  std::string flood;
+  flood.reserve(kFloodBytes + 4);
+  while (flood.size() < kFloodBytes) {
+    std::uint64_t r = random.Next();
+    if (r % 1000 == 0) {
+      // A key, whole.  Not "9": that would end the door.
+      auto key = static_cast<std::uint8_t>(r >> 8);
+      if (key == '9') key = '8';
+      flood += static_cast<char>(key);
+      if (key == 255) flood += '\xff';
+      continue;
+    }
+    std::uint8_t command = kCommands[(r >> 16) % sizeof kCommands];
+    flood += '\xff';
+    flood += static_cast<char>(command);
+    if (command >= 253) flood += static_cast<char>(r >> 24);  // DO / DONT option
+  }
+
+  LineDoor door;
+  ASSERT_TRUE(door.ReadToMenu());
+  const int pid = door.Process().Pid();
+  const long rssBefore = StatusKb(pid, "VmRSS:");
+  long rssPeakDuring = rssBefore;
+  long long start = NowMs();
+  long long answered = 0;
+  {
+    Drainer drain(door.Caller());
+    const std::size_t kChunk = 1 << 16;
+    for (std::size_t at = 0; at < flood.size(); at += kChunk) {
+      ASSERT_TRUE(SendBefore(door.Caller(), flood.substr(at, kChunk), start + 60000))
+          << "the door stopped taking input after " << at << " bytes";
+      if ((at / kChunk) % 16 == 0) rssPeakDuring = std::max(rssPeakDuring, StatusKb(pid, "VmRSS:"));
+    }
+    // Until the door has worked through the keys.
+    while (NowMs() - drain.LastByteMs() < 500 && NowMs() - start < 90000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    answered = drain.Bytes();
+  }
+  const long long floodMs = NowMs() - start;
+  const long hwm = StatusKb(pid, "VmHWM:");
+  const long rssAfter = StatusKb(pid, "VmRSS:");
+  ASSERT_FALSE(door.Process().Wait(0).has_value()) << "the flood ended the door";
+#ifdef DOOR_SANITIZED
+  // The sanitizers' own bookkeeping grows with the work done; what the
+  // door itself keeps must not.
+  EXPECT_LT(hwm - rssBefore, 64 * 1024) << "KiB";
+#else
+  EXPECT_LT(hwm, 64 * 1024) << "KiB";
+#endif
+  EXPECT_LT(rssPeakDuring - rssBefore, 32 * 1024) << "KiB";
+  const long ticks = TicksOverQuietSecond(pid);
+  EXPECT_LE(ticks, kQuietTicks);
+
+  // Still there for the caller: a key redraws the menu (or leaves a
+  // screen), and "9" quits normally.
+  SendAll(door.Caller(), "x");
+  EXPECT_NE(ReadUntil(door.Caller(), kMenuEnd, kWaitMs).find(kMenuEnd), std::string::npos);
+  SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+  Figure("flood_bytes", static_cast<long long>(flood.size()));
+  Figure("flood_ms", floodMs);
+  Figure("bytes_back", answered);
+  Figure("rss_before_kib", rssBefore);
+  Figure("rss_peak_kib", rssPeakDuring);
+  Figure("rss_after_kib", rssAfter);
+  Figure("hwm_kib", hwm);
+  Figure("quiet_second_ticks", ticks);
+}
+
+// The answers a caller is owed for IAC DO and IAC DONT of one option:
+// WILL for binary transmission (0) and echo (1), WONT for anything else.
+std::string AnswerTo(int option) {
+  return "\xff"s + (option <= 1 ? "\xfb" : "\xfc") + static_cast<char>(option);
+}
+
+TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
+  LineDoor door;
+  ASSERT_TRUE(door.ReadToMenu());
+  std::string requests;
+  std::string answers;
+  for (std::uint8_t verb : {253, 254}) {  // DO, DONT
+    for (int option = 0; option <= 255; ++option) {
+      requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
+      answers += AnswerTo(option);
+    }
+  }
+  SendAll(door.Caller(), requests);
+  EXPECT_EQ(ReadUntil(door.Caller(), answers, kWaitMs), answers);
+  // No key came of them: the menu is not drawn again.
+  EXPECT_EQ(ReadFor(door.Caller(), 300), "");
+  SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+}
+
+TEST(FaultsE2E, WillAndWontGetNoAnswerAndTheirOptionIsOneKey) {
+  // The door does not answer WILL or WONT; their option byte reaches the
+  // door as an ordinary byte, so each of these is one key and one redraw
+  // of the menu.  The menu's own keys, ESC (which takes the next key with
+  // it) and 255 (read as the IAC of a new command) stay out of the list.
+  LineDoor door;
+  ASSERT_TRUE(door.ReadToMenu());
+  std::string requests;
+  std::size_t keys = 0;
+  for (std::uint8_t verb : {251, 252}) {  // WILL, WONT
+    for (int option = 0; option <= 255; ++option) {
+      if (option == 27 || (option >= '1' && option <= '4') || option == '9') continue;
+      if (option == 255) continue;  // an IAC of its own: it would start a command
+      requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
+      ++keys;
+    }
+  }
+  SendAll(door.Caller(), requests);
+  std::string got;
+  long long until = NowMs() + 20000;
+  while (Count(got, kMenuEnd) < keys && NowMs() < until) got += ReadFor(door.Caller(), 100);
+  got += ReadFor(door.Caller(), 300);
+  EXPECT_EQ(Count(got, kMenuEnd), keys);
+  EXPECT_EQ(got.find('\xff'), std::string::npos) << "an answer came back";
+  SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+}
+
+TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // each in a receive of its own
+    std::string answer;               // the bytes that must come back
+    std::size_t redraws;              // keys the door saw
+  };
+  const Case cases[] = {
+      // IAC SB without SE: IAC SB vanish, the body is two keys.
+      {"subnegotiation without end", {"\xff\xfa\x18\x01"s}, "", 2},
+      {"end without subnegotiation", {"\xff\xf0"s}, "", 0},
+      {"DO cut after IAC", {"\xff"s, "\xfd\x18"s}, "\xff\xfc\x18"s, 0},
+      {"DO cut before its option", {"\xff\xfd"s, "\x01"s}, "\xff\xfb\x01"s, 0},
+      {"DONT cut after IAC", {"\xff"s, "\xfe\x00"s}, "\xff\xfb\x00"s, 0},
+      {"doubled 255 cut in two", {"\xff"s, "\xff"s}, "", 1},
+      {"command at the very end", {"\xff\xf1"s, "\xff"s, "\xf9"s}, "", 0},
+  };
+  LineDoor door;
+  ASSERT_TRUE(door.ReadToMenu());
+  for (const Case& c : cases) {
+    for (const std::string& piece : c.pieces) {
+      SendAll(door.Caller(), piece);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string got = ReadFor(door.Caller(), 250);
+    EXPECT_EQ(Count(got, kMenuEnd), c.redraws) << c.name;
+    std::string answers = got;
+    for (std::size_t at; (at = answers.find(kMenuEnd)) != std::string::npos;) answers.erase(0, at + kMenuEnd.size());
+    EXPECT_EQ(answers, c.answer) << c.name;
+  }
+
+  // A long run of doubled 255s: one key for each pair, none lost, none
+  // merged.
+#ifdef DOOR_SANITIZED
+  const std::size_t kPairs = 300;
+#else
+  const std::size_t kPairs = 2000;
+#endif
+  std::string run;
+  for (std::size_t i = 0; i < kPairs; ++i) run += "\xff\xff";
+  SendAll(door.Caller(), run);
+  std::string got;
+  long long until = NowMs() + 20000;
+  while (Count(got, kMenuEnd) < kPairs && NowMs() < until) got += ReadFor(door.Caller(), 100);
+  got += ReadFor(door.Caller(), 300);
+  EXPECT_EQ(Count(got, kMenuEnd), kPairs);
+
+  // And the door still runs its screens and quits.
+  SendAll(door.Caller(), "1");
+  EXPECT_NE(ReadUntil(door.Caller(), kPause, kWaitMs).find("Screen Clear Test"), std::string::npos);
+  SendAll(door.Caller(), "x");
+  EXPECT_NE(ReadUntil(door.Caller(), kMenuEnd, kWaitMs).find(kMenuEnd), std::string::npos);
+  SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+}
+
+// How many bytes wait unread in the caller's socket.
+int Unread(int fd) {
+  int n = 0;
+  ioctl(fd, FIONREAD, &n);
+  return n;
+}
+
+// Waits until the door has stopped sending (its output is stuck behind a
+// caller who does not read); returns how long that took.
+long long WaitForStall(int fd, int ms) {
+  long long start = NowMs();
+  int last = -1;
+  long long stableSince = NowMs();
+  while (NowMs() - start < ms) {
+    int now = Unread(fd);
+    if (now != last) {
+      last = now;
+      stableSince = NowMs();
+    } else if (NowMs() - stableSince >= 400) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return NowMs() - start;
+}
+
+TEST(FaultsE2E, CallerWhoStopsReadingBlocksTheDoorUntilTheLineGoes) {
+  // Each "1" shows a screen and each "x" leaves it: far more than the
+  // socket buffers, the send queue and the writer's block hold together.
+  const int kCycles = 300;
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "close");
+    LineDoor door(4096);
+    ASSERT_TRUE(door.ReadToMenu());
+    std::string keys;
+    for (int i = 0; i < kCycles; ++i) keys += "1x";
+    SendAll(door.Caller(), keys);
+    WaitForStall(door.Caller(), 10000);
+    const int pid = door.Process().Pid();
+    ASSERT_FALSE(door.Process().Wait(0).has_value());
+    // Blocked, not spinning, and not piling the output up in memory.
+    const long ticks = TicksOverQuietSecond(pid);
+    EXPECT_LE(ticks, kQuietTicks);
+    const int unread = Unread(door.Caller());
+    EXPECT_LT(unread, kCycles * 500);
+    EXPECT_LT(StatusKb(pid, "VmRSS:"), 256 * 1024);
+    ASSERT_FALSE(door.Process().Wait(0).has_value());
+
+    door.HangUp(reset);
+    long long start = NowMs();
+    std::optional<int> status = door.Process().Wait(kExitAfterLossMs);
+    ASSERT_TRUE(status.has_value()) << "still running after the caller left";
+    EXPECT_EQ(*status, 10);
+    Figure(reset ? "exit_after_reset_ms" : "exit_after_close_ms", NowMs() - start);
+    Figure("blocked_second_ticks", ticks);
+    Figure("unread_at_stall", unread);
+  }
+}
+
+}  // namespace

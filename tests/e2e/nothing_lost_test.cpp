@@ -1,0 +1,473 @@
+// Nothing the door queues for the caller is lost: every byte of a long
+// output reaches the caller whole and in order, and the text of every
+// ending (time up, inactivity, the sysop's kick, quitting) arrives complete
+// before the door leaves the connection to the board.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "comm/dispatch.h"
+#include "door/door_init.h"
+#include "door/io/input.h"
+#include "door/io/output.h"
+#include "door/records.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "screen/ansi.h"
+#include "screen/console.h"
+#include "screen/presenter.h"
+#include "support/door_process.h"
+#include "support/telnet_peer.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kWaitMs = 5000;
+
+#ifdef DOOR_SANITIZED
+constexpr std::size_t kStreamBytes = 4u << 20;  // sanitizers run several times slower
+#else
+constexpr std::size_t kStreamBytes = 32u << 20;
+#endif
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Figure(const std::string& name, long long value) {
+  ::testing::Test::RecordProperty(name, std::to_string(value));
+  std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
+}
+
+// SHA-256 (FIPS 180-4), fed in pieces.
+class Sha256 {
+ public:
+  void Add(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      block_[used_++] = data[i];
+      if (used_ == 64) {
+        Compress();
+        used_ = 0;
+      }
+    }
+    length_ += size;
+  }
+  void Add(const std::string& s) { Add(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+  std::string HexDigest() {
+    const std::uint64_t bits = length_ * 8;
+    const std::uint8_t one = 0x80;
+    const std::uint8_t zero = 0;
+    Add(&one, 1);
+    while (used_ != 56) Add(&zero, 1);
+    for (int i = 7; i >= 0; --i) {
+      const auto b = static_cast<std::uint8_t>(bits >> (i * 8));
+      Add(&b, 1);
+    }
+    std::string hex;
+    char buf[9];
+    for (std::uint32_t h : h_) {
+      std::snprintf(buf, sizeof buf, "%08x", h);
+      hex += buf;
+    }
+    return hex;
+  }
+
+ private:
+  static std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+  void Compress() {
+    static constexpr std::uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+        0xc67178f2};
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i) {
+      w[i] = static_cast<std::uint32_t>(block_[i * 4]) << 24 |
+             static_cast<std::uint32_t>(block_[i * 4 + 1]) << 16 |
+             static_cast<std::uint32_t>(block_[i * 4 + 2]) << 8 | block_[i * 4 + 3];
+    }
+    for (int i = 16; i < 64; ++i) {
+      std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6],
+                  h = h_[7];
+    for (int i = 0; i < 64; ++i) {
+      std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+      std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      h = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    h_[0] += a, h_[1] += b, h_[2] += c, h_[3] += d, h_[4] += e, h_[5] += f, h_[6] += g, h_[7] += h;
+  }
+
+  std::array<std::uint32_t, 8> h_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  std::uint8_t block_[64] = {};
+  std::size_t used_ = 0;
+  std::uint64_t length_ = 0;
+};
+
+TEST(NothingLostE2E, Sha256MatchesKnownDigests) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  for (const auto& [text, digest] : cases) {
+    Sha256 sha;
+    sha.Add(text);
+    EXPECT_EQ(sha.HexDigest(), digest) << text;
+  }
+}
+
+// The caller's side of the telnet rules, kept across reads: 255 255 is one
+// byte 255, IAC WILL/WONT/DO/DONT x and any other IAC pair vanish.
+class CallerUnescape {
+ public:
+  // Appends the data bytes of `wire` to `out`.
+  void Feed(const char* wire, std::size_t n, std::string& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<std::uint8_t>(wire[i]);
+      switch (state_) {
+        case State::Data:
+          if (b == 255) {
+            state_ = State::Command;
+          } else {
+            out.push_back(wire[i]);
+          }
+          break;
+        case State::Command:
+          if (b == 255) {
+            out.push_back(wire[i]);
+            state_ = State::Data;
+          } else {
+            state_ = b >= 251 && b <= 254 ? State::Option : State::Data;
+          }
+          break;
+        case State::Option:
+          state_ = State::Data;
+          break;
+      }
+    }
+  }
+
+ private:
+  enum class State { Data, Command, Option };
+  State state_ = State::Data;
+};
+
+// A test-data generator: about a quarter of the bytes are 255.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  std::uint64_t Next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Dull;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
+  auto [board, caller] = MakeLoopbackPair(0);
+  DoorSession = TDoorSession{};
+  ConsoleResetModel();
+  AnsiResetForTest();
+  CommCreate(2);
+  CommOpenHandle(board);
+  ASSERT_NE(ActiveComm, nullptr);
+  ASSERT_FALSE(ActiveComm->InitFailed) << ActiveComm->ErrorText;
+
+  // The caller: reads, undoes the telnet escaping and hashes as it goes.
+  std::atomic<long long> received{0};
+  std::atomic<bool> stop{false};
+  Sha256 callerSha;
+  std::thread reader([&] {
+    CallerUnescape unescape;
+    std::string data;
+    char buf[65536];
+    while (!stop.load()) {
+      pollfd p{caller, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = recv(caller, buf, sizeof buf, MSG_DONTWAIT);
+      if (n <= 0) continue;
+      data.clear();
+      unescape.Feed(buf, static_cast<std::size_t>(n), data);
+      callerSha.Add(data);
+      received += static_cast<long long>(data.size());
+    }
+  });
+
+  // The door: door texts of 1 to 255 bytes, one after another.
+  Random random(7);
+  Sha256 doorSha;
+  std::string text;
+  long long start = NowMs();
+  std::size_t queued = 0;
+  while (queued < kStreamBytes) {
+    const std::uint64_t r = random.Next();
+    text.resize(1 + r % 255);
+    for (char& c : text) {
+      const std::uint64_t v = random.Next();
+      c = static_cast<char>(v % 4 == 0 ? 255 : (v >> 8) & 0xFF);
+    }
+    doorSha.Add(text);
+    DoorWrite(text);
+    queued += text.size();
+  }
+  EXPECT_TRUE(ActiveComm->DrainOutput(20000));
+  long long until = NowMs() + 20000;
+  while (received.load() < static_cast<long long>(queued) && NowMs() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // nothing more may come
+  stop.store(true);
+  reader.join();
+  const long long ms = NowMs() - start;
+
+  EXPECT_EQ(received.load(), static_cast<long long>(queued));
+  EXPECT_EQ(callerSha.HexDigest(), doorSha.HexDigest());
+  CommInstallForTest(nullptr, 0);
+  CloseFd(board);
+  CloseFd(caller);
+  Figure("bytes", static_cast<long long>(queued));
+  Figure("ms", ms);
+}
+
+const std::string kMenuFirst =
+    "\x1b[2J"
+    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
+    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
+    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
+    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
+    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
+    "\x1b[33m\r\n"
+    "Selection\x1b[37m:\x1b[36m\r\n";
+
+// The ANSI screen, which "1" shows; its pause ends with the next key.
+const std::string kAnsiScreen =
+    "\x1b[20;1HRow 25 Before Clear Screen"
+    "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
+    "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
+    "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
+    "\x1b[5mBlink\x1b[0m "
+    "\x1b[6mRAPID Blink\x1b[0m "
+    "\x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
+    "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m "
+    "\x1b[7mReverse \x1b[0m"
+    "\x1b[=1h 80x40 Column Mode\r\n"
+    "Bell \a\r\n"
+    "-=:[PAUSE]:=-";
+
+// Everything a caller sees for `cycles` of "1" (the screen) and "x" (back
+// to the menu).
+std::string Cycles(int cycles) {
+  std::string all = kMenuFirst;
+  for (int i = 0; i < cycles; ++i) all += kAnsiScreen + "\x1b[2J" + kMenuFirst;
+  return all;
+}
+
+// The door on a telnet socket from door32.sys, the test as board and caller.
+class LineDoor {
+ public:
+  LineDoor(int bufferBytes, int minutes, bool pty) : install_("4\nnode\nSysop Name\nTest Board\n") {
+    auto [board, caller] = MakeLoopbackPair(bufferBytes);
+    board_ = board;
+    caller_ = caller;
+    install_.WriteFile("node/door32.sys", "2\n" + std::to_string(board_) +
+                                              "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n" +
+                                              std::to_string(minutes) + "\n1\n1\n");
+    DoorStart start;
+    start.args = {"/N1"};
+    start.inheritFd = board_;
+    start.pty = pty;
+    process_ = std::make_unique<DoorProcess>(install_, start);
+  }
+  ~LineDoor() {
+    process_.reset();
+    CloseFd(board_);
+    CloseFd(caller_);
+  }
+  int Caller() const { return caller_; }
+  DoorProcess& Process() { return *process_; }
+
+ private:
+  DoorInstall install_;
+  int board_ = -1;
+  int caller_ = -1;
+  std::unique_ptr<DoorProcess> process_;
+};
+
+// The board keeps its end open after the door, so the caller's stream has
+// no end of its own: read until nothing comes for a while.
+std::string ReadUntilQuiet(int fd, int quietMs, int ms) {
+  std::string all;
+  long long until = NowMs() + ms;
+  while (NowMs() < until) {
+    std::string more = ReadFor(fd, quietMs);
+    if (more.empty()) break;
+    all += more;
+  }
+  return all;
+}
+
+const std::string kAnnouncements = "\xff\xfb\x01\xff\xfb\x00"s;
+
+TEST(NothingLostE2E, TimeUpTextIsWholeAtTheCallerWhenTheDoorHasGone) {
+  LineDoor door(0, 0, false);
+  // The caller reads nothing until the door has ended.
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+  const std::string got = UnescapeTelnet(ReadUntilQuiet(door.Caller(), 300, kWaitMs));
+  const std::string timeUp =
+      "S\x1b[1;37morry, time's up!  \x1b[0;37mR\x1b[1;37meturning to BBS ...\r\n\a";
+  ASSERT_GE(got.size(), timeUp.size());
+  EXPECT_EQ(got.substr(got.size() - timeUp.size()), timeUp);
+}
+
+TEST(NothingLostE2E, QuitAfterABacklogDeliversEveryScreenFirst) {
+  struct Case {
+    const char* name;
+    int bufferBytes;
+    int cycles;
+    int readAfterMs;  // when the caller starts reading; -1: after the door ended
+  };
+  const Case cases[] = {
+      {"fits the socket: read after the end", 0, 20, -1},
+      {"backlog past every buffer", 4096, 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineDoor door(c.bufferBytes, 60, false);
+    std::string keys;
+    for (int i = 0; i < c.cycles; ++i) keys += "1x";
+    SendAll(door.Caller(), keys + "9");
+    long long start = NowMs();
+    std::string wire;
+    if (c.readAfterMs < 0) {
+      EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+      wire = ReadUntilQuiet(door.Caller(), 300, kWaitMs);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.readAfterMs));
+      EXPECT_FALSE(door.Process().Wait(0).has_value()) << "ended before its output was taken";
+      wire = ReadUntilQuiet(door.Caller(), 500, 20000);
+      EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+    }
+    EXPECT_TRUE(wire.compare(0, kAnnouncements.size(), kAnnouncements) == 0);
+    const std::string got = UnescapeTelnet(wire);
+    const std::string want = Cycles(c.cycles);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "first difference at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first -
+                                    got.begin();
+    Figure(std::string("quit_bytes_") + std::to_string(c.cycles), static_cast<long long>(got.size()));
+    Figure(std::string("quit_ms_") + std::to_string(c.cycles), NowMs() - start);
+  }
+}
+
+TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
+  // The caller has asked for many screens and reads nothing while the
+  // sysop presses alt-K; once the caller reads, every screen arrives, then
+  // the kick text, then the door is gone.
+  const int kCycles = 150;
+  LineDoor door(4096, 60, true);
+  ASSERT_TRUE(door.Process().ConsoleShows("Selection", kWaitMs));
+  std::string keys;
+  for (int i = 0; i < kCycles; ++i) keys += "1x";
+  SendAll(door.Caller(), keys);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  door.Process().TypeOnConsole("\x1bk");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(door.Process().Wait(0).has_value());
+  const std::string got = UnescapeTelnet(ReadUntilQuiet(door.Caller(), 500, 20000));
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 69);
+
+  // Which screen the kick lands on depends on when the door reads its next
+  // key; before it, only whole steps of the backlog.
+  const std::string kick = "\x1b[30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n";
+  const std::string kickAtPause = "\x1b[1;30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n";
+  std::size_t at = got.rfind("% ");
+  ASSERT_NE(at, std::string::npos) << "no kick text";
+  at = got.rfind("\x1b[", at);
+  ASSERT_NE(at, std::string::npos);
+  const std::string tail = got.substr(at);
+  EXPECT_TRUE(tail == kick || tail == kickAtPause) << tail;
+  const std::string before = got.substr(0, at);
+  const std::string all = Cycles(kCycles);
+  EXPECT_EQ(all.compare(0, before.size(), before), 0) << "the backlog arrived damaged";
+  EXPECT_GE(before.size(), 32768u) << "the backlog was not queued";
+  Figure("kick_backlog_bytes", static_cast<long long>(before.size()));
+}
+
+// Inactivity takes minutes on a real clock: here the door's own input wait
+// runs in a child process with a settable clock and a real telnet line, and
+// the caller's side (this process) reads what arrived.
+TEST(NothingLostE2E, InactivityTextArrivesWholeBeforeTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto [board, caller] = MakeLoopbackPair(0);
+  EXPECT_EXIT(
+      {
+        ConsoleInit(true);
+        DoorSettings = TDoorSettings{};
+        StoreDoorDefaults();
+        DoorSettings.DropType = DropDoor32;  // the board's socket: left open
+        CallerInfo = TCallerInfo{};
+        CallerInfo.TimeLimit = 60;
+        DoorSession = TDoorSession{};
+        DoorSession.LineOpen = true;
+        ConsoleResetModel();
+        AnsiResetForTest();
+        platform::SetTestClock({12, 0, 0, 0});
+        DoorSession.StartTime = platform::LocalTimeNow();
+        DoorSession.LastKeyTime = platform::LocalTimeNow();
+        DoorSession.LastShownMinutes = 60;
+        CommCreate(2);
+        CommOpenHandle(board);
+        platform::RegisterExitProc(DoorExit);
+        platform::SetTestClock({12, 5, 0, 0});
+        DoorReadKey();
+        std::_Exit(99);  // not reached: the wait ends the session
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string got = ReadUntilQuiet(caller, 300, kWaitMs);
+  const std::string inactivity =
+      "% \x1b[32mi\x1b[1;32mnactivity \x1b[0;32mt\x1b[1;32mimeout, returning to bbs ...\r\n\a";
+  EXPECT_EQ(got, kAnnouncements + inactivity);
+  CloseFd(board);
+  CloseFd(caller);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Signals from the board or the sysop's shell (SIGTERM, SIGHUP, SIGINT)
+// end the door through its normal exit: the code is 128 + the signal
+// number, the sysop's terminal gets its mode back with the last picture
+// left readable, and what was queued for the caller still goes out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/door_process.h"
+#include "support/telnet_peer.h"
+
+namespace {
+
+constexpr int kShowWaitMs = 10000;
+constexpr int kExitWaitMs = 10000;
+// The door acts on a signal at its next wait, which is never more than a
+// second away.
+constexpr long long kSignalToExitMs = 3000;
+
+// The presenter gives the terminal back with colours reset, the cursor on
+// a fresh line below the picture, the cursor shown and line wrap on.
+const std::string kHandedBack = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h\x1b[?7h";
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Figure(const std::string& name, long long value) {
+  ::testing::Test::RecordProperty(name, std::to_string(value));
+  std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
+}
+
+DoorStart OnTerminal(std::vector<std::string> args) {
+  DoorStart start;
+  start.args = std::move(args);
+  start.pty = true;
+  start.ptyRows = 25;
+  start.ptyColumns = 80;
+  return start;
+}
+
+TEST(SignalsE2E, TerminationSignalAtTheMenuRunsTheExitAndRestoresTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    DoorInstall install("4\n/tmp\nSysop Name\nTest Board\n");
+    DoorProcess door(install, OnTerminal({"/L"}));
+    const std::string before = TerminalModeOf(door.PtyFd());
+    ASSERT_TRUE(door.ConsoleShows("enter", kShowWaitMs)) << door.ConsoleOutput();
+    door.TypeOnConsole("\r");
+    ASSERT_TRUE(door.ConsoleShows("Selection", kShowWaitMs)) << door.ConsoleOutput();
+    ASSERT_NE(TerminalModeOf(door.PtyFd()), before) << "the door runs the terminal raw";
+
+    door.Signal(sig);
+    const long long start = NowMs();
+    std::optional<int> status = door.Wait(kExitWaitMs);
+    const long long exitMs = NowMs() - start;
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 128 + sig);
+    EXPECT_LT(exitMs, kSignalToExitMs);
+    EXPECT_EQ(TerminalModeOf(door.PtyFd()), before);
+
+    // The console's exit procedure ran: the terminal was handed back last,
+    // and the menu is still there to read above the shell's prompt.
+    const std::string shown = door.ConsoleOutput(100);
+    ASSERT_GE(shown.size(), kHandedBack.size());
+    EXPECT_EQ(shown.substr(shown.size() - kHandedBack.size()), kHandedBack);
+    TerminalPicture picture = RenderTerminal(shown, 80, 25);
+    ASSERT_TRUE(picture.ok);
+    EXPECT_TRUE(picture.Shows("ANSI Music"));
+    EXPECT_TRUE(picture.Shows("Selection:"));
+    Figure("signal_" + std::to_string(sig) + "_exit_ms", exitMs);
+  }
+}
+
+// The door on a telnet line, a pty as the sysop's console, and a caller who
+// asked for many screens but reads nothing: the door is stuck sending when
+// the signal comes.  Its exit still hands the caller what was queued.
+TEST(SignalsE2E, SignalWhileBlockedOnTheLineStillDeliversWhatWasQueued) {
+  DoorInstall install("4\nnode\nSysop Name\nTest Board\n");
+  auto [board, caller] = MakeLoopbackPair(4096);
+  install.WriteFile("node/door32.sys", "2\n" + std::to_string(board) +
+                                           "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
+  DoorStart start = OnTerminal({"/N1"});
+  start.inheritFd = board;
+  auto door = std::make_unique<DoorProcess>(install, start);
+  const std::string before = TerminalModeOf(door->PtyFd());
+  ASSERT_TRUE(door->ConsoleShows("Selection", kShowWaitMs));
+
+  std::string keys;
+  for (int i = 0; i < 300; ++i) keys += "1x";
+  SendAll(caller, keys);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_FALSE(door->Wait(0).has_value());
+  door->Signal(SIGTERM);
+  // The exit waits for the caller to take the queue (for a few seconds at
+  // most), so the caller reads now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string wire;
+  for (std::string more; !(more = ReadFor(caller, 500)).empty();) wire += more;
+  std::optional<int> status = door->Wait(kExitWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_EQ(TerminalModeOf(door->PtyFd()), before);
+
+  // Whole screens and menus, in order, as far as the door got; far more
+  // than the socket buffers held, so the queue was sent at the exit.
+  const std::string got = UnescapeTelnet(wire);
+  const std::size_t pauses = [&] {
+    std::size_t n = 0;
+    for (std::size_t at = got.find("-=:[PAUSE]:=-"); at != std::string::npos;
+         at = got.find("-=:[PAUSE]:=-", at + 1))
+      ++n;
+    return n;
+  }();
+  EXPECT_GT(got.size(), 32768u);
+  EXPECT_GT(pauses, 10u);
+  EXPECT_LT(pauses, 300u) << "the signal came after all the work was done";
+  EXPECT_NE(got.find("Screen Should Be Cleared"), std::string::npos);
+  Figure("delivered_after_signal_bytes", static_cast<long long>(got.size()));
+  door.reset();
+  CloseFd(board);
+  CloseFd(caller);
+}
+
+}  // namespace
