@@ -28,13 +28,17 @@ constexpr int kReadPollMs = 1;
 // Option answers waiting for the writer are capped: a caller that floods
 // requests while not reading gets no more answers instead of growing memory.
 constexpr std::size_t kAnswersCap = 4096;
-// The door queues its output a byte at a time.  After a send smaller than
-// this, the writer pauses a moment before it takes the next bytes, so that a
-// stream of output leaves in large sends instead of one send per byte or
-// two.  A byte after a quiet spell still goes out at once, and the pause is
-// far below what a caller notices in an echo.
-constexpr std::int32_t kCoalesceBytes = 4096;
-constexpr long kCoalesceMicroseconds = 200;
+// Every send costs the kernel a wake-up of the receiving side, whatever its
+// size, so a long output must leave in large sends.  When the writer comes
+// for the queue and finds the door streaming (kStreamBytes or more waiting),
+// it lets the queue fill while it keeps growing, up to kCoalesceBytes, in
+// pauses of kSettleMicroseconds.  A short output (an echo, a menu) is not
+// held at all: it leaves as soon as the writer sees it.
+constexpr std::int32_t kStreamBytes = 1024;
+constexpr std::int32_t kCoalesceBytes = 16384;
+constexpr long kSettleMicroseconds = 20;
+// Bounds one settle at about a millisecond even if the door never stops.
+constexpr int kMaxSettleRounds = 50;
 
 }  // namespace
 
@@ -390,9 +394,17 @@ void TelnetComm::WriterLoop() {
     }
     if (head == tail) {
       head = 0;
+      SettleStream();
       tail = Stage(staging.get());
       if (tail == 0) {
-        // Stage reset SendWake: a stop that set it just before must be
+        // Only now, with nothing to send, is SendWake reset: while the
+        // writer is busy the door's puts find it set and cost no system
+        // call.  A put between the reset and this look is seen here.
+        SendWake->Reset();
+        tail = Stage(staging.get());
+      }
+      if (tail == 0) {
+        // SendWake was just reset: a stop that set it just before must be
         // seen here, or the wait would swallow it.
         if (Terminate.load()) break;
         SendWake->WaitFor(kWakeMs);
@@ -403,9 +415,6 @@ void TelnetComm::WriterLoop() {
     if (r.count > 0) {
       head += static_cast<std::int32_t>(r.count);
       StagedUnsent.store(tail - head, std::memory_order_release);
-      if (head == tail && tail < kCoalesceBytes) {
-        StopWake->Platform()->WaitMicroseconds(kCoalesceMicroseconds);
-      }
       continue;
     }
     if (r.count < 0 && platform::WouldBlock(r.error)) {
@@ -423,9 +432,19 @@ void TelnetComm::WriterLoop() {
   WriterDone->Set();
 }
 
+void TelnetComm::SettleStream() {
+  std::int32_t seen = SendBuffer->Used();
+  for (int round = 0; round < kMaxSettleRounds && seen >= kStreamBytes && seen < kCoalesceBytes;
+       ++round) {
+    if (StopWake->Platform()->WaitMicroseconds(kSettleMicroseconds)) return;  // stopping
+    const std::int32_t now = SendBuffer->Used();
+    if (now == seen) return;  // the door has paused: send what it wrote
+    seen = now;
+  }
+}
+
 std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
   CommLockHold hold(*SendLock);
-  SendWake->Reset();
   std::size_t tail = 0;
   if (!AnswersOut.empty()) {
     tail = AnswersOut.size();

@@ -79,6 +79,9 @@ class TelnetComm : public CommObject {
   // Under RecvLock, after the door took bytes: whether the reader was
   // waiting for room (then it must be woken); clears the note.
   bool TakeReaderStall();
+  // Writer: while the door streams, waits a moment at a time for the queue
+  // to fill, so that the next send is a large one.
+  void SettleStream();
   // Moves the option answers and as much of SendBuffer as fits once escaped
   // into `staging`; returns the number of bytes staged.
   std::int32_t Stage(std::uint8_t* staging);
