@@ -34,29 +34,18 @@ constexpr std::size_t kDoorTextBytes = 255;
 // The plain loop's send size.
 constexpr std::size_t kPlainSendBytes = 65536;
 
-std::uint64_t Fnv(std::uint64_t hash, const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= static_cast<std::uint8_t>(data[i]);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
-
-// Takes `expected` bytes from `fd`; the hash of them and the time the last
-// one arrived.
+// Takes `expected` bytes from `fd` straight into `into` (as cheap a reader
+// as there can be, so that it never is what limits either run) and notes
+// the time the last one arrived.
 struct Received {
-  std::uint64_t hash = kFnvStart;
   std::size_t bytes = 0;
   long long lastNs = 0;
 };
 
-void Receive(int fd, std::size_t expected, Received* out) {
-  std::vector<char> buffer(1 << 20);
+void Receive(int fd, char* into, std::size_t expected, Received* out) {
   while (out->bytes < expected) {
-    ssize_t n = recv(fd, buffer.data(), std::min(buffer.size(), expected - out->bytes), 0);
+    ssize_t n = recv(fd, into + out->bytes, expected - out->bytes, 0);
     if (n <= 0) break;
-    out->hash = Fnv(out->hash, buffer.data(), static_cast<std::size_t>(n));
     out->bytes += static_cast<std::size_t>(n);
   }
   out->lastNs = bench::NowNs();
@@ -70,7 +59,8 @@ double DoorRun(const std::string& art, const std::string& wire) {
   CommCreate(kTelnetKind);
   Received got;
   const std::string expected = bench::Announcement() + wire;
-  std::thread reader(Receive, pair.caller, expected.size(), &got);
+  std::string into(expected.size(), '\0');
+  std::thread reader(Receive, pair.caller, into.data(), expected.size(), &got);
   const long long startNs = bench::NowNs();
   CommOpenHandle(pair.board);
   std::string_view rest(art);
@@ -83,7 +73,7 @@ double DoorRun(const std::string& art, const std::string& wire) {
   CommCreate(0);  // stops the line's threads; the socket stays the board's
   close(pair.board);
   close(pair.caller);
-  if (got.bytes != expected.size() || got.hash != Fnv(kFnvStart, expected.data(), expected.size())) {
+  if (got.bytes != expected.size() || into != expected) {
     std::fprintf(stderr, "throughput_bench: the door's line carried other bytes\n");
     return 0;
   }
@@ -94,7 +84,8 @@ double DoorRun(const std::string& art, const std::string& wire) {
 double PlainRun(const std::string& art, const std::string& wire) {
   bench::SocketPair pair = bench::MakeLoopbackPair();
   Received got;
-  std::thread reader(Receive, pair.caller, wire.size(), &got);
+  std::string into(wire.size(), '\0');
+  std::thread reader(Receive, pair.caller, into.data(), wire.size(), &got);
   const long long startNs = bench::NowNs();
   for (std::size_t done = 0; done < wire.size();) {
     const std::size_t n = std::min(wire.size() - done, kPlainSendBytes);

@@ -3,7 +3,10 @@
 // handler; what a sequence does lives in ansi_handlers.cpp and ansi_sgr.cpp.
 #include "screen/ansi.h"
 
+#include <algorithm>
+
 #include "screen/ansi_handlers.h"
+#include "screen/console.h"
 
 AnsiEmulatorState AnsiState;
 
@@ -19,8 +22,10 @@ void OnEscapeSeen(char ch) {
   AnsiState.EmulatorState = Normal;
 }
 
+bool IsParamChar(char ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
+
 void OnInSequence(char ch) {
-  if ((ch >= '0' && ch <= '9') || ch == ';') {
+  if (IsParamChar(ch)) {
     if (AnsiState.SequenceParams.size() < kMaxSequenceParams) AnsiState.SequenceParams += ch;
     return;
   }
@@ -64,7 +69,65 @@ void OnInSequence(char ch) {
   ResetSequence();
 }
 
+// A byte that both the recogniser (ESC, TAB, FF) and the console (CR, LF,
+// BS, BEL) pass on as a glyph.
+bool IsGlyph(char ch) {
+  switch (ch) {
+    case '\x1b':
+    case '\t':
+    case '\f':
+    case '\r':
+    case '\n':
+    case '\b':
+    case '\a':
+      return false;
+    default:
+      return true;
+  }
+}
+
+// How many glyphs from the cursor on land strictly left of the window's
+// right edge on the cursor's row.  Those neither wrap nor scroll, and none of
+// them is the bottom right corner (which is the right edge), so the console
+// may draw them as one run exactly as it would draw them one by one.
+std::size_t MidLineRoom() {
+  const int left = WindowLeft() - 1;
+  const int right = std::clamp(WindowLimit.column, left, kScreenColumns - 1);
+  const int x = left + CursorColumn() - 1;
+  return right > x ? static_cast<std::size_t>(right - x) : 0;
+}
+
 }  // namespace
+
+void AnsiWrite(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (AnsiState.EmulatorState == InSequence && IsParamChar(text[i])) {
+      // A run of parameter characters joins the text in one append, as
+      // far as the cap allows; the rest of the run is dropped, as one by one.
+      std::size_t run = 1;
+      while (i + run < text.size() && IsParamChar(text[i + run])) ++run;
+      std::string& params = AnsiState.SequenceParams;
+      if (params.size() < kMaxSequenceParams) {
+        params.append(text.data() + i, std::min(run, kMaxSequenceParams - params.size()));
+      }
+      i += run;
+      continue;
+    }
+    if (AnsiState.EmulatorState == Normal && IsGlyph(text[i])) {
+      const std::size_t room = std::min(MidLineRoom(), text.size() - i);
+      std::size_t run = 0;
+      while (run < room && IsGlyph(text[i + run])) ++run;
+      if (run > 0) {
+        ConsoleWrite(text.substr(i, run));
+        i += run;
+        continue;
+      }
+    }
+    // Sequences, controls and the glyph at the right edge: one at a time.
+    AnsiPutChar(text[i++]);
+  }
+}
 
 void AnsiPutChar(char ch) {
   switch (AnsiState.EmulatorState) {
@@ -107,9 +170,11 @@ int NextParam() {
   std::string& params = AnsiState.SequenceParams;
   // The value of the characters before the first ";" (all of them when
   // there is none), 0 when there are none; the ";" goes with them.
-  std::size_t end = params.find(';');
-  std::size_t taken = end == std::string::npos ? params.size() : end + 1;
-  if (end == std::string::npos) end = params.size();
+  // A loop rather than find: the text is a few characters, shorter than
+  // the call into the library costs.
+  std::size_t end = 0;
+  while (end < params.size() && params[end] != ';') ++end;
+  const std::size_t taken = end < params.size() ? end + 1 : end;
   int value = 0;
   for (std::size_t i = 0; i < end; ++i) {
     const char c = params[i];

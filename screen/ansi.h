@@ -3,6 +3,7 @@
 // caller on the local console, so the sysop sees what the caller sees.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum EmulatorStates : std::uint8_t { Normal = 0, EscapeSeen = 1, InSequence = 2 };
 
@@ -15,6 +16,9 @@ struct AnsiEmulatorState {
 extern AnsiEmulatorState AnsiState;
 
 void AnsiPutChar(char ch);
+// The same as AnsiPutChar of each byte of `text` in order; runs of plain
+// text are drawn as runs, which is what makes a long output cheap.
+void AnsiWrite(std::string_view text);
 void ResetSequence();
 int NextParam();
 // Back to the start state (tests).

@@ -92,6 +92,23 @@ void WriteOne(std::uint8_t c) {
   if (g_x > WrapRight()) NewLine();
 }
 
+// Glyphs (not CR, LF, BS, BEL) that land left of the window's right edge:
+// drawn straight into the row, since none of them wraps or scrolls.  The
+// number drawn; the rest, from the first control or the edge on, is left
+// to WriteOne.
+std::size_t WriteMidLine(const char* text, std::size_t size) {
+  const int right = Right();
+  std::size_t done = 0;
+  while (done < size && g_x < right) {
+    const auto c = static_cast<std::uint8_t>(text[done]);
+    if (c == kCR || c == kLF || c == kBS || c == kBEL) break;
+    g_cells[g_y][g_x] = ConsoleCell{c, TextAttribute};
+    ++g_x;
+    ++done;
+  }
+  return done;
+}
+
 }  // namespace
 
 void SetTextColour(int colour) {
@@ -147,7 +164,11 @@ void ClearToLineEnd() {
 }
 
 void ConsoleWrite(std::string_view text) {
-  for (char c : text) WriteOne(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < text.size()) {
+    i += WriteMidLine(text.data() + i, text.size() - i);
+    if (i < text.size()) WriteOne(static_cast<std::uint8_t>(text[i++]));
+  }
   PresenterMaybeFlush();
 }
 

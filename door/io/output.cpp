@@ -68,7 +68,7 @@ void QueueOnLine(std::string_view text) {
 // caller and the sysop see exactly what they did.
 void DoorWrite(std::string_view text) {
   if (!DoorSession.LocalMode) QueueOnLine(text);
-  for (char c : text) AnsiPutChar(c);
+  AnsiWrite(text);
 }
 
 void DoorWriteLn(std::string_view text) { DoorWrite(JoinedLine(text).Text()); }
