@@ -71,7 +71,9 @@ class LineDoor {
  public:
   // `bufferBytes` > 0 shrinks both ends' socket buffers, so a caller who
   // stops reading pushes back on the door within a few screens.
-  explicit LineDoor(int bufferBytes = 0) : install_("4\nnode\nSysop Name\nTest Board\n") {
+  // `pty`: the sysop's console is a pseudo-terminal.
+  explicit LineDoor(int bufferBytes = 0, bool pty = false)
+      : install_("4\nnode\nSysop Name\nTest Board\n") {
     auto [board, caller] = MakeLoopbackPair(bufferBytes);
     board_ = board;
     caller_ = caller;
@@ -80,6 +82,7 @@ class LineDoor {
     DoorStart start;
     start.args = {"/N1"};
     start.inheritFd = board_;
+    start.pty = pty;
     process_ = std::make_unique<DoorProcess>(install_, start);
   }
   ~LineDoor() {
@@ -224,9 +227,12 @@ TEST(FaultsE2E, CallerHangingUpMidScreenEndsWithCode10) {
     const char key = kScreens[random.Below(3)];
     const std::size_t readBytes = static_cast<std::size_t>(random.Below(700));
     const bool reset = random.Below(2) == 1;
+    const bool pty = seed % 2 == 0;  // half the rounds with the sysop watching
     SCOPED_TRACE("seed " + std::to_string(seed) + ": key " + key + ", " +
-                 std::to_string(readBytes) + " bytes read, " + (reset ? "reset" : "close"));
-    LineDoor door;
+                 std::to_string(readBytes) + " bytes read, " + (reset ? "reset" : "close") +
+                 (pty ? ", console on a pty" : ""));
+    LineDoor door(0, pty);
+    const std::string mode = pty ? TerminalModeOf(door.Process().PtyFd()) : "";
     ASSERT_TRUE(door.ReadToMenu());
     SendAll(door.Caller(), std::string(1, key));
     ReadCount(door.Caller(), readBytes, 300);
@@ -235,6 +241,9 @@ TEST(FaultsE2E, CallerHangingUpMidScreenEndsWithCode10) {
     std::optional<int> status = door.Process().Wait(kExitAfterLossMs);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 10) << "(negative: killed by that signal)";
+    if (pty) {
+      EXPECT_EQ(TerminalModeOf(door.Process().PtyFd()), mode);
+    }
     slowestMs = std::max(slowestMs, NowMs() - start);
   }
   Figure("slowest_exit_ms", slowestMs);

@@ -404,6 +404,7 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
   // the kick text, then the door is gone.
   const int kCycles = 150;
   LineDoor door(4096, 60, true);
+  const std::string mode = TerminalModeOf(door.Process().PtyFd());
   ASSERT_TRUE(door.Process().ConsoleShows("Selection", kWaitMs));
   std::string keys;
   for (int i = 0; i < kCycles; ++i) keys += "1x";
@@ -414,6 +415,7 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
   EXPECT_FALSE(door.Process().Wait(0).has_value());
   const std::string got = UnescapeTelnet(ReadUntilQuiet(door.Caller(), 500, 20000));
   EXPECT_EQ(door.Process().Wait(kWaitMs), 69);
+  EXPECT_EQ(TerminalModeOf(door.Process().PtyFd()), mode);
 
   // Which screen the kick lands on depends on when the door reads its next
   // key; before it, only whole steps of the backlog.
