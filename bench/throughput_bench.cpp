@@ -1,18 +1,23 @@
 // Throughput through the door's output path: DoorWrite of an ANSI-art
 // stream (with 255s) into a real telnet line (CommCreate(2) and
 // CommOpenHandle on the board's end of a loopback TCP pair), a reader thread
-// taking everything on the caller's end.  In the same run, a plain loop
-// sends the same escaped bytes with large send() calls over another loopback
-// pair: the ceiling of the machine.  Runs alternate; medians are reported.
+// taking everything on the caller's end and checking every byte.  In the
+// same run, a plain loop sends the same escaped bytes with large send()
+// calls over another loopback pair: the ceiling of the machine.  Runs
+// alternate; medians are reported.
+//
+// The stream is a 1 MiB block of art written again and again, as a door
+// shows the same screens from its own texts; so neither side reads its
+// source from main memory.
 //
 //   throughput_bench [--mib=32] [--runs=3]
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,92 +28,128 @@
 #include "door/io/output.h"
 #include "door_launch.h"
 #include "report.h"
+#include "screen/ansi.h"
 #include "screen/console.h"
 
 namespace {
 
 constexpr double kMinShareOfPlain = 0.10;
 constexpr std::int32_t kTelnetKind = 2;
+constexpr std::size_t kBlockBytes = 1 << 20;
 // A door text holds at most 255 characters; the door writes no more at once.
 constexpr std::size_t kDoorTextBytes = 255;
 // The plain loop's send size.
 constexpr std::size_t kPlainSendBytes = 65536;
 
-// Takes `expected` bytes from `fd` straight into `into` (as cheap a reader
-// as there can be, so that it never is what limits either run) and notes
-// the time the last one arrived.
+// What the caller's end must receive: `prefix`, then `block` `repeats` times.
+struct Expected {
+  std::string_view prefix;
+  std::string_view block;
+  std::size_t repeats = 0;
+  std::size_t Size() const { return prefix.size() + block.size() * repeats; }
+  // Whether `size` bytes at `data` are the ones expected from `position` on.
+  bool Matches(const char* data, std::size_t size, std::size_t position) const {
+    while (size > 0) {
+      std::string_view source = prefix;
+      std::size_t offset = position;
+      if (position >= prefix.size()) {
+        source = block;
+        offset = (position - prefix.size()) % block.size();
+      }
+      const std::size_t n = std::min(size, source.size() - offset);
+      if (std::memcmp(data, source.data() + offset, n) != 0) return false;
+      data += n;
+      size -= n;
+      position += n;
+    }
+    return true;
+  }
+};
+
 struct Received {
   std::size_t bytes = 0;
+  bool intact = true;
   long long lastNs = 0;
 };
 
-void Receive(int fd, char* into, std::size_t expected, Received* out) {
-  while (out->bytes < expected) {
-    ssize_t n = recv(fd, into + out->bytes, expected - out->bytes, 0);
+// Takes everything expected from `fd`, checking it as it comes, and notes
+// the time the last byte arrived.
+void Receive(int fd, const Expected* expected, Received* out) {
+  std::vector<char> buffer(1 << 20);
+  const std::size_t total = expected->Size();
+  while (out->bytes < total) {
+    ssize_t n = recv(fd, buffer.data(), std::min(buffer.size(), total - out->bytes), 0);
     if (n <= 0) break;
+    if (!expected->Matches(buffer.data(), static_cast<std::size_t>(n), out->bytes)) out->intact = false;
     out->bytes += static_cast<std::size_t>(n);
   }
   out->lastNs = bench::NowNs();
 }
 
-// MB/s through the door, or 0 when the bytes that came were not the ones
-// expected.
-double DoorRun(const std::string& art, const std::string& wire) {
+double MegabytesPerSecond(std::size_t bytes, long long ns) {
+  return static_cast<double>(bytes) / 1e6 / (static_cast<double>(ns) / 1e9);
+}
+
+// MB/s of art through the door, or 0 when the line carried other bytes.
+double DoorRun(const std::string& art, const std::string& wire, std::size_t repeats) {
   bench::SocketPair pair = bench::MakeLoopbackPair();
   ConsoleResetModel();
+  AnsiResetForTest();
   CommCreate(kTelnetKind);
+  const Expected expected{bench::Announcement(), wire, repeats};
   Received got;
-  const std::string expected = bench::Announcement() + wire;
-  std::string into(expected.size(), '\0');
-  std::thread reader(Receive, pair.caller, into.data(), expected.size(), &got);
+  std::thread reader(Receive, pair.caller, &expected, &got);
   const long long startNs = bench::NowNs();
   CommOpenHandle(pair.board);
-  std::string_view rest(art);
-  while (!rest.empty()) {
-    const std::size_t n = std::min(rest.size(), kDoorTextBytes);
-    DoorWrite(rest.substr(0, n));
-    rest.remove_prefix(n);
+  for (std::size_t r = 0; r < repeats; ++r) {
+    for (std::string_view rest(art); !rest.empty();) {
+      const std::size_t n = std::min(rest.size(), kDoorTextBytes);
+      DoorWrite(rest.substr(0, n));
+      rest.remove_prefix(n);
+    }
   }
   reader.join();
   CommCreate(0);  // stops the line's threads; the socket stays the board's
   close(pair.board);
   close(pair.caller);
-  if (got.bytes != expected.size() || into != expected) {
+  if (got.bytes != expected.Size() || !got.intact) {
     std::fprintf(stderr, "throughput_bench: the door's line carried other bytes\n");
     return 0;
   }
-  return static_cast<double>(art.size()) / 1e6 / (static_cast<double>(got.lastNs - startNs) / 1e9);
+  return MegabytesPerSecond(art.size() * repeats, got.lastNs - startNs);
 }
 
-// MB/s (of unescaped text, like the door's figure) for the plain loop.
-double PlainRun(const std::string& art, const std::string& wire) {
+// MB/s of art (unescaped, like the door's figure) for the plain loop.
+double PlainRun(const std::string& art, const std::string& wire, std::size_t repeats) {
   bench::SocketPair pair = bench::MakeLoopbackPair();
+  const Expected expected{"", wire, repeats};
   Received got;
-  std::string into(wire.size(), '\0');
-  std::thread reader(Receive, pair.caller, into.data(), wire.size(), &got);
+  std::thread reader(Receive, pair.caller, &expected, &got);
   const long long startNs = bench::NowNs();
-  for (std::size_t done = 0; done < wire.size();) {
-    const std::size_t n = std::min(wire.size() - done, kPlainSendBytes);
-    bench::SendAll(pair.board, wire.data() + done, n);
-    done += n;
+  for (std::size_t r = 0; r < repeats; ++r) {
+    for (std::size_t done = 0; done < wire.size();) {
+      const std::size_t n = std::min(wire.size() - done, kPlainSendBytes);
+      bench::SendAll(pair.board, wire.data() + done, n);
+      done += n;
+    }
   }
   reader.join();
   close(pair.board);
   close(pair.caller);
-  return static_cast<double>(art.size()) / 1e6 / (static_cast<double>(got.lastNs - startNs) / 1e9);
+  return MegabytesPerSecond(art.size() * repeats, got.lastNs - startNs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t mib = static_cast<std::size_t>(std::stoul(bench::Option(argc, argv, "mib", "32")));
+  const std::size_t mib = std::stoul(bench::Option(argc, argv, "mib", "32"));
   const int runs = std::stoi(bench::Option(argc, argv, "runs", "3"));
-  const std::string art = bench::AnsiArtStream(mib << 20);
+  const std::string art = bench::AnsiArtStream(kBlockBytes);
   const std::string wire = bench::TelnetEscaped(art);
   std::vector<double> door, plain, ratio;
   for (int i = 0; i < runs; ++i) {
-    const double d = DoorRun(art, wire);
-    const double p = PlainRun(art, wire);
+    const double d = DoorRun(art, wire, mib);
+    const double p = PlainRun(art, wire, mib);
     if (d == 0) return 1;
     door.push_back(d);
     plain.push_back(p);
@@ -116,10 +157,11 @@ int main(int argc, char** argv) {
   }
   const double share = bench::Median(ratio);
   const std::string what = std::to_string(mib) + " MiB, " +
-                           std::to_string(wire.size() - art.size()) + " bytes 255";
+                           std::to_string((wire.size() - art.size()) * mib) + " bytes 255";
   bench::Row("throughput, DoorWrite into the telnet line (" + what + ")",
              bench::Fixed(bench::Median(door), 1) + " MB/s");
-  bench::Row("throughput, plain send() loop, same bytes", bench::Fixed(bench::Median(plain), 1) + " MB/s");
+  bench::Row("throughput, plain send() loop, same bytes",
+             bench::Fixed(bench::Median(plain), 1) + " MB/s");
   bench::Row("throughput, door / plain (median of " + std::to_string(runs) + " paired runs)",
              bench::Fixed(share * 100, 1) + " %", ">= 10 %", bench::Verdict(share >= kMinShareOfPlain));
   return 0;

@@ -97,6 +97,21 @@ std::size_t MidLineRoom() {
   return right > x ? static_cast<std::size_t>(right - x) : 0;
 }
 
+// A whole "ESC [ parameters final" at text[at] (an ESC, in the Normal
+// state): recognised in one step, with the same effect as its bytes one by
+// one.  The bytes it took; 0 when the sequence does not end within `text`.
+std::size_t TakeWholeSequence(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || text[at + 1] != '[') return 0;
+  std::size_t end = at + 2;
+  while (end < text.size() && IsParamChar(text[end])) ++end;
+  if (end >= text.size()) return 0;
+  AnsiState.SequenceParams.assign(text.data() + at + 2,
+                                  std::min(end - (at + 2), kMaxSequenceParams));
+  AnsiState.EmulatorState = InSequence;
+  OnInSequence(text[end]);
+  return end + 1 - at;
+}
+
 }  // namespace
 
 void AnsiWrite(std::string_view text) {
@@ -113,6 +128,13 @@ void AnsiWrite(std::string_view text) {
       }
       i += run;
       continue;
+    }
+    if (AnsiState.EmulatorState == Normal && text[i] == '\x1b') {
+      const std::size_t taken = TakeWholeSequence(text, i);
+      if (taken > 0) {
+        i += taken;
+        continue;
+      }
     }
     if (AnsiState.EmulatorState == Normal && IsGlyph(text[i])) {
       const std::size_t room = std::min(MidLineRoom(), text.size() - i);

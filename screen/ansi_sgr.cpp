@@ -1,7 +1,9 @@
 // SGR: graphic rendition.  The emulator keeps no colours of its own: it
 // changes the console's TextAttribute, the same byte the door's colour
 // routines read, so both kinds of colour change stay in step.
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "screen/ansi.h"
 #include "screen/ansi_handlers.h"
@@ -51,10 +53,29 @@ void ApplyRendition(int n) {
 }  // namespace
 
 void AnsiGraphicRendition() {
+  std::string& params = AnsiState.SequenceParams;
   // '\e[m' means '\e[0m'.
-  if (AnsiState.SequenceParams.empty()) {
+  if (params.empty()) {
     ApplyRendition(0);
     return;
   }
-  while (!AnsiState.SequenceParams.empty()) ApplyRendition(NextParam());
+  // The values NextParam hands out one call after another, read in one pass
+  // (colour changes are most of what art sends, and cutting the text down a
+  // value at a time costs more than the colours): each ";" ends a value, an
+  // empty one being 0; the text after the last ";" is a value unless empty.
+  // Values saturate at kMaxParamValue the same way.
+  int value = 0;
+  bool open = false;
+  for (const char c : params) {
+    if (c == ';') {
+      ApplyRendition(value);
+      value = 0;
+      open = false;
+      continue;
+    }
+    open = true;
+    if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), kMaxParamValue);
+  }
+  if (open) ApplyRendition(value);
+  params.clear();
 }
