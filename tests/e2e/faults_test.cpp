@@ -403,11 +403,22 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
       SendAll(door.Caller(), piece);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::string got = ReadFor(door.Caller(), 250);
+    // Everything owed, then a moment more for anything that should not come.
+    std::string got;
+    long long until = NowMs() + kWaitMs;
+    auto answerOf = [](std::string bytes) {
+      for (std::size_t at; (at = bytes.find(kMenuEnd)) != std::string::npos;) {
+        bytes.erase(0, at + kMenuEnd.size());
+      }
+      return bytes;
+    };
+    while ((Count(got, kMenuEnd) < c.redraws || answerOf(got).size() < c.answer.size()) &&
+           NowMs() < until) {
+      got += ReadFor(door.Caller(), 50);
+    }
+    got += ReadFor(door.Caller(), 200);
     EXPECT_EQ(Count(got, kMenuEnd), c.redraws) << c.name;
-    std::string answers = got;
-    for (std::size_t at; (at = answers.find(kMenuEnd)) != std::string::npos;) answers.erase(0, at + kMenuEnd.size());
-    EXPECT_EQ(answers, c.answer) << c.name;
+    EXPECT_EQ(answerOf(got), c.answer) << c.name;
   }
 
   // A long run of doubled 255s: one key for each pair, none lost, none

@@ -4,6 +4,7 @@
 // before the door leaves the connection to the board.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -345,6 +346,25 @@ std::string ReadUntilQuiet(int fd, int quietMs, int ms) {
   return all;
 }
 
+// Waits (at most `ms`) until the door's output to a caller who reads
+// nothing has stopped growing: the door is then stuck on a full line.
+void WaitUntilStuck(int fd, int ms) {
+  long long start = NowMs();
+  int last = -1;
+  long long stableSince = start;
+  while (NowMs() - start < ms) {
+    int unread = 0;
+    ioctl(fd, FIONREAD, &unread);
+    if (unread != last) {
+      last = unread;
+      stableSince = NowMs();
+    } else if (NowMs() - stableSince >= 300) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 const std::string kAnnouncements = "\xff\xfb\x01\xff\xfb\x00"s;
 
 TEST(NothingLostE2E, TimeUpTextIsWholeAtTheCallerWhenTheDoorHasGone) {
@@ -409,7 +429,7 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
   std::string keys;
   for (int i = 0; i < kCycles; ++i) keys += "1x";
   SendAll(door.Caller(), keys);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitUntilStuck(door.Caller(), 10000);
   door.Process().TypeOnConsole("\x1bk");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(door.Process().Wait(0).has_value());

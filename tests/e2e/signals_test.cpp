@@ -3,6 +3,7 @@
 // number, the sysop's terminal gets its mode back with the last picture
 // left readable, and what was queued for the caller still goes out.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <csignal>
@@ -36,6 +37,25 @@ long long NowMs() {
 void Figure(const std::string& name, long long value) {
   ::testing::Test::RecordProperty(name, std::to_string(value));
   std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
+}
+
+// Waits (at most `ms`) until the door's output to a caller who reads
+// nothing has stopped growing: the door is then stuck on a full line.
+void WaitUntilStuck(int fd, int ms) {
+  long long start = NowMs();
+  int last = -1;
+  long long stableSince = start;
+  while (NowMs() - start < ms) {
+    int unread = 0;
+    ioctl(fd, FIONREAD, &unread);
+    if (unread != last) {
+      last = unread;
+      stableSince = NowMs();
+    } else if (NowMs() - stableSince >= 300) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 DoorStart OnTerminal(std::vector<std::string> args) {
@@ -97,7 +117,7 @@ TEST(SignalsE2E, SignalWhileBlockedOnTheLineStillDeliversWhatWasQueued) {
   std::string keys;
   for (int i = 0; i < 300; ++i) keys += "1x";
   SendAll(caller, keys);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  WaitUntilStuck(caller, 10000);
   ASSERT_FALSE(door->Wait(0).has_value());
   door->Signal(SIGTERM);
   // The exit waits for the caller to take the queue (for a few seconds at
