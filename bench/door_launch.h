@@ -132,7 +132,8 @@ class DoorUnderTest {
  public:
   explicit DoorUnderTest(const std::string& binary) {
     namespace fs = std::filesystem;
-    fs::path base = fs::path(binary).parent_path() / "bench-tmp";
+    // Absolute: the child changes into the install before it starts it.
+    fs::path base = fs::absolute(binary).parent_path() / "bench-tmp";
     fs::create_directories(base);
     std::string pattern = (base / "doorXXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
