@@ -42,14 +42,22 @@ int Right() { return Clamp(WindowLimit.column, g_left, kScreenColumns - 1); }
 int Bottom() { return Clamp(WindowLimit.row, g_top, kScreenRows - 1); }
 
 void Blank(int row, int from, int to) {
-  for (int x = from; x <= to; ++x) g_cells[row][x] = ConsoleCell{kBlank, TextAttribute};
+  const ConsoleCell blank{kBlank, TextAttribute};
+  ConsoleCell* cells = g_cells[row];
+  for (int x = from; x <= to; ++x) cells[x] = blank;
 }
 
 void ScrollWindowUp() {
   int right = Right();
   int bottom = Bottom();
-  std::size_t bytes = static_cast<std::size_t>(right - g_left + 1) * sizeof(ConsoleCell);
-  for (int y = g_top; y < bottom; ++y) std::memmove(&g_cells[y][g_left], &g_cells[y + 1][g_left], bytes);
+  if (g_left == 0 && right == kScreenColumns - 1) {
+    // Full-width rows lie one after another: one move for all of them.
+    std::memmove(&g_cells[g_top][0], &g_cells[g_top + 1][0],
+                 static_cast<std::size_t>(bottom - g_top) * sizeof g_cells[0]);
+  } else {
+    std::size_t bytes = static_cast<std::size_t>(right - g_left + 1) * sizeof(ConsoleCell);
+    for (int y = g_top; y < bottom; ++y) std::memmove(&g_cells[y][g_left], &g_cells[y + 1][g_left], bytes);
+  }
   Blank(bottom, g_left, right);
 }
 
@@ -97,15 +105,21 @@ void WriteOne(std::uint8_t c) {
 // number drawn; the rest, from the first control or the edge on, is left
 // to WriteOne.
 std::size_t WriteMidLine(const char* text, std::size_t size) {
+  // Locals, not the globals: a store of a cell's bytes may alias anything,
+  // which would make the compiler reload and store them for every cell.
   const int right = Right();
+  const std::uint8_t attr = TextAttribute;
+  ConsoleCell* row = g_cells[g_y];
+  int x = g_x;
   std::size_t done = 0;
-  while (done < size && g_x < right) {
+  while (done < size && x < right) {
     const auto c = static_cast<std::uint8_t>(text[done]);
     if (c == kCR || c == kLF || c == kBS || c == kBEL) break;
-    g_cells[g_y][g_x] = ConsoleCell{c, TextAttribute};
-    ++g_x;
+    row[x] = ConsoleCell{c, attr};
+    ++x;
     ++done;
   }
+  g_x = x;
   return done;
 }
 
