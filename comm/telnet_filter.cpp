@@ -35,6 +35,11 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
           state_ = State::DoOption;
         } else if (b == kDont) {
           state_ = State::DontOption;
+        } else if (b == kWill || b == kWont) {
+          state_ = State::WillOption;
+        } else if (b == kSb) {
+          state_ = State::Subnegotiation;
+          subnegotiated_ = 0;
         } else {  // any other command: both bytes dropped
           state_ = State::Data;
         }
@@ -43,6 +48,28 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
       case State::DontOption:
         Answer(b, answers);
         state_ = State::Data;
+        break;
+      case State::WillOption:  // not answered; the option byte goes with it
+        state_ = State::Data;
+        break;
+      case State::Subnegotiation:
+        if (b == kIac) {
+          state_ = State::SubIac;
+        } else if (++subnegotiated_ > kMaxSubnegotiation) {
+          state_ = State::Data;
+          data[written++] = b;
+        }
+        break;
+      case State::SubIac:
+        if (b == kSe) {
+          state_ = State::Data;
+        } else if (b == kIac) {  // a 255 inside the body
+          state_ = ++subnegotiated_ > kMaxSubnegotiation ? State::Data : State::Subnegotiation;
+        } else {
+          // A new command ends a subnegotiation that lost its SE.
+          state_ = State::Command;
+          --i;
+        }
         break;
     }
   }

@@ -38,7 +38,12 @@ void AppendSgrChange(std::string& out, int from, std::uint8_t to) {
     out += 'm';
     return;
   }
-  if ((from & kForegroundMask) != (to & kForegroundMask)) AppendParam(out, first, ForegroundParam(to));
+  if ((from & kForegroundMask) != (to & kForegroundMask)) {
+    // Terminals that show 90-97 as bold plus the colour (the Linux console,
+    // many emulators) keep the bold for a later 30-37: take it off first.
+    if ((from & kBrightBit) != 0 && (to & kBrightBit) == 0) AppendParam(out, first, 22);
+    AppendParam(out, first, ForegroundParam(to));
+  }
   if (((from >> 4) & 7) != ((to >> 4) & 7)) AppendParam(out, first, BackgroundParam(to));
   if ((from & kBlinkBit) != (to & kBlinkBit)) AppendParam(out, first, (to & kBlinkBit) != 0 ? 5 : 25);
   out += 'm';

@@ -55,14 +55,19 @@ const std::vector<FilterCase>& FilterCases() {
       {"DONT BINARY answered WILL", B({255, 254, 0}), "", B({255, 251, 0})},
       {"DO NAWS answered WONT", B({255, 253, 31}), "", B({255, 252, 31})},
       {"DONT SGA answered WONT", B({255, 254, 3}), "", B({255, 252, 3})},
-      {"WILL x leaves x as data", B({255, 251, 24}), B({24}), ""},
-      {"WONT x leaves x as data", B({255, 252, 1}), B({1}), ""},
+      {"WILL x vanishes with its option", B({'a', 255, 251, 24, 'b'}), "ab", ""},
+      {"WONT x vanishes with its option", B({255, 252, '9', 'c'}), "c", ""},
+      {"WILL 255 takes only its option", B({255, 251, 255, 'd'}), "d", ""},
       {"other command dropped with IAC", B({'x', 255, 241, 'y'}), "xy", ""},
       {"DO with option 255", B({255, 253, 255, 'k'}), "k", B({255, 252, 255})},
       {"IAC at the very end waits", B({'z', 255}), "z", ""},
       {"two requests in a row", B({255, 253, 1, 255, 253, 0, 'q'}), "q",
        B({255, 251, 1, 255, 251, 0})},
-      {"subnegotiation body is data", B({255, 250, 31, 0, 80, 255, 240}), B({31, 0, 80}), ""},
+      {"window-size report vanishes whole", B({'<', 255, 250, 31, 0, '9', 0, 25, 255, 240, '>'}),
+       "<>", ""},
+      {"255 inside a subnegotiation", B({255, 250, 24, 255, 255, '1', 255, 240, 'e'}), "e", ""},
+      {"command ends a subnegotiation without SE", B({255, 250, 24, '2', 255, 253, 1, 'f'}), "f",
+       B({255, 251, 1})},
   };
   return cases;
 }
@@ -99,14 +104,23 @@ TEST(TelnetReceiveFilter, OneByteAtATimeGivesTheUnsplitResult) {
 }
 
 TEST(TelnetReceiveFilter, FiltersInPlace) {
-  std::string wire = B({'a', 255, 255, 255, 253, 1, 'b', 255, 251, 24, 'c'});
+  std::string wire = B({'a', 255, 255, 255, 253, 1, 'b', 255, 251, 24, 'c', 255, 255});
   std::vector<std::uint8_t> block(wire.begin(), wire.end());
   ReceiveFilter filter;
   std::string answers;
   const std::size_t n = filter.Feed(block.data(), block.size(), block.data(), answers);
   EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<long>(n)),
-            B({'a', 255, 'b', 24, 'c'}));
+            B({'a', 255, 'b', 'c', 255}));
   EXPECT_EQ(answers, B({255, 251, 1}));
+}
+
+TEST(TelnetReceiveFilter, SubnegotiationThatNeverEndsGivesKeysBackAfterTheCap) {
+  std::string wire = B({255, 250, 24});  // the option counts as body
+  wire += std::string(telnet::kMaxSubnegotiation - 1, 'x');
+  wire += "ok";
+  const Filtered got = FilterPieces(wire);
+  EXPECT_EQ(got.data, "ok");
+  EXPECT_EQ(got.answers, "");
 }
 
 TEST(TelnetReceiveFilter, ResetForgetsAHalfSequence) {

@@ -351,30 +351,22 @@ TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
 }
 
-TEST(FaultsE2E, WillAndWontGetNoAnswerAndTheirOptionIsOneKey) {
-  // The door does not answer WILL or WONT; their option byte reaches the
-  // door as an ordinary byte, so each of these is one key and one redraw
-  // of the menu.  The menu's own keys, ESC (which takes the next key with
-  // it) and 255 (read as the IAC of a new command) stay out of the list.
+TEST(FaultsE2E, WillAndWontVanishWithTheirOptionAndGetNoAnswer) {
+  // Every option value, the menu's own keys, ESC and 255 among them: none
+  // may reach the door as a key (no redraw, no screen, no quit) and none is
+  // answered.
   LineDoor door;
   ASSERT_TRUE(door.ReadToMenu());
   std::string requests;
-  std::size_t keys = 0;
   for (std::uint8_t verb : {251, 252}) {  // WILL, WONT
     for (int option = 0; option <= 255; ++option) {
-      if (option == 27 || (option >= '1' && option <= '4') || option == '9') continue;
-      if (option == 255) continue;  // an IAC of its own: it would start a command
       requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
-      ++keys;
     }
   }
   SendAll(door.Caller(), requests);
-  std::string got;
-  long long until = NowMs() + 20000;
-  while (Count(got, kMenuEnd) < keys && NowMs() < until) got += ReadFor(door.Caller(), 100);
-  got += ReadFor(door.Caller(), 300);
-  EXPECT_EQ(Count(got, kMenuEnd), keys);
-  EXPECT_EQ(got.find('\xff'), std::string::npos) << "an answer came back";
+  EXPECT_EQ(ReadFor(door.Caller(), 700), "");
+  SendAll(door.Caller(), "x");  // still listening: one key, one redraw
+  EXPECT_EQ(Count(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), kMenuEnd), 1u);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
 }
@@ -387,8 +379,9 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
     std::size_t redraws;              // keys the door saw
   };
   const Case cases[] = {
-      // IAC SB without SE: IAC SB vanish, the body is two keys.
-      {"subnegotiation without end", {"\xff\xfa\x18\x01"s}, "", 2},
+      // IAC SB without SE: the body is the terminal's, not keys.
+      {"subnegotiation without end", {"\xff\xfa\x18\x01"s}, "", 0},
+      {"window-size report", {"\xff\xfa\x1f\x00\x39\x00\x19\xff\xf0"s}, "", 0},
       {"end without subnegotiation", {"\xff\xf0"s}, "", 0},
       {"DO cut after IAC", {"\xff"s, "\xfd\x18"s}, "\xff\xfc\x18"s, 0},
       {"DO cut before its option", {"\xff\xfd"s, "\x01"s}, "\xff\xfb\x01"s, 0},

@@ -164,6 +164,8 @@ class TerminalMirror {
       blink = true;
     } else if (n == 25) {
       blink = false;
+    } else if (n == 22) {
+      // normal intensity: this mirror keeps bright colours as 90-97 alone
     } else {
       ++unknown;
     }
