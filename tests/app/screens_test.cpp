@@ -10,11 +10,12 @@
 #include "screen/console.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
+#include "support/expected_bytes.h"
 
 namespace {
 
-const std::string kPause = "-=:[PAUSE]:=-";
-const std::string kClear = "\x1b[2J";
+using expected::kClear;
+using expected::kPause;
 
 class ScreensTest : public DoorTest {
  protected:
@@ -26,21 +27,7 @@ class ScreensTest : public DoorTest {
 
 TEST_F(ScreensTest, AnsiScreenBytes) {
   AnsiTest();
-  const std::string expected =
-      "\x1b[20;1HRow 25 Before Clear Screen"
-      "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
-      "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
-      "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
-      "\x1b[5mBlink\x1b[0m "
-      "\x1b[6mRAPID Blink\x1b[0m "
-      "\x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
-      "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m "
-      "\x1b[7mReverse \x1b[0m"
-      "\x1b[=1h 80x40 Column Mode\r\n"
-      "Bell \a\r\n"
-      "-=:[PAUSE]:=-"
-      "\x1b[2J";
-  EXPECT_EQ(line.Sent(), expected);
+  EXPECT_EQ(line.Sent(), expected::kAnsiScreen + kClear);
 }
 
 TEST_F(ScreensTest, Vt240ScreenBytes) {
@@ -106,26 +93,8 @@ TEST_F(ScreensTest, PauseEndsOnACursorKeyAndIgnoresASysopKey) {
 
 class MenuTest : public DoorTest {};
 
-const std::string kMenu =
-    "\x1b[2J"
-    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n"
-    "Selection\x1b[37m:\x1b[36m\r\n";
-
-// After the first drawing the foreground is 11, so the redraw starts 11 -> 15.
-const std::string kMenuAgain =
-    "\x1b[2J"
-    "\x1b[37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n"
-    "Selection\x1b[37m:\x1b[36m\r\n";
+using expected::kMenu;
+using expected::kMenuAgain;
 
 TEST_F(MenuTest, NineQuitsAndNothingMoreIsWritten) {
   line.PushReceived("9");

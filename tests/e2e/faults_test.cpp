@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/door_process.h"
+#include "support/expected_bytes.h"
 #include "support/telnet_peer.h"
 
 namespace {
@@ -34,8 +35,8 @@ constexpr int kWaitMs = 5000;
 // A door whose line is gone must notice it and end within this long.
 constexpr int kExitAfterLossMs = 3000;
 
-const std::string kMenuEnd = "Selection\x1b[37m:\x1b[36m\r\n";
-const std::string kPause = "-=:[PAUSE]:=-";
+using expected::kMenuEnd;
+using expected::kPause;
 
 #ifdef DOOR_SANITIZED
 constexpr std::size_t kFloodBytes = 4u << 20;  // sanitizers run the door several times slower

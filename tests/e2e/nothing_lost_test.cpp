@@ -31,6 +31,7 @@
 #include "screen/console.h"
 #include "screen/presenter.h"
 #include "support/door_process.h"
+#include "support/expected_bytes.h"
 #include "support/telnet_peer.h"
 
 namespace {
@@ -269,30 +270,8 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   Figure("ms", ms);
 }
 
-const std::string kMenuFirst =
-    "\x1b[2J"
-    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n"
-    "Selection\x1b[37m:\x1b[36m\r\n";
-
-// The ANSI screen, which "1" shows; its pause ends with the next key.
-const std::string kAnsiScreen =
-    "\x1b[20;1HRow 25 Before Clear Screen"
-    "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
-    "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
-    "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
-    "\x1b[5mBlink\x1b[0m "
-    "\x1b[6mRAPID Blink\x1b[0m "
-    "\x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
-    "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m "
-    "\x1b[7mReverse \x1b[0m"
-    "\x1b[=1h 80x40 Column Mode\r\n"
-    "Bell \a\r\n"
-    "-=:[PAUSE]:=-";
+using expected::kAnsiScreen;
+const std::string& kMenuFirst = expected::kMenu;
 
 // Everything a caller sees for `cycles` of "1" (the screen) and "x" (back
 // to the menu).
@@ -365,7 +344,7 @@ void WaitUntilStuck(int fd, int ms) {
   }
 }
 
-const std::string kAnnouncements = "\xff\xfb\x01\xff\xfb\x00"s;
+const std::string& kAnnouncements = expected::kTelnetAnnouncements;
 
 TEST(NothingLostE2E, TimeUpTextIsWholeAtTheCallerWhenTheDoorHasGone) {
   LineDoor door(0, 0, false);
@@ -439,7 +418,7 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
 
   // Which screen the kick lands on depends on when the door reads its next
   // key; before it, only whole steps of the backlog.
-  const std::string kick = "\x1b[30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n";
+  const std::string& kick = expected::kKickFromMenu;
   const std::string kickAtPause = "\x1b[1;30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n";
   std::size_t at = got.rfind("% ");
   ASSERT_NE(at, std::string::npos) << "no kick text";

@@ -15,41 +15,18 @@
 #include <string>
 
 #include "support/door_process.h"
+#include "support/expected_bytes.h"
 
 namespace {
 
 constexpr int kWaitMs = 5000;
 using namespace std::string_literals;
 
-const std::string kMenuEnd = "Selection\x1b[37m:\x1b[36m\r\n";
-const std::string kMenuFirst =
-    "\x1b[2J"
-    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n" +
-    kMenuEnd;
-// The menu drawn again after a key it does not know.
-const std::string kMenuAgain = "\x1b[2J\x1b[37m" + kMenuFirst.substr(11);
-
-const std::string kAnsiScreen =
-    "\x1b[20;1HRow 25 Before Clear Screen"
-    "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
-    "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
-    "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
-    "\x1b[5mBlink\x1b[0m "
-    "\x1b[6mRAPID Blink\x1b[0m "
-    "\x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
-    "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m "
-    "\x1b[7mReverse \x1b[0m"
-    "\x1b[=1h 80x40 Column Mode\r\n"
-    "Bell \a\r\n"
-    "-=:[PAUSE]:=-";
-
-const std::string kTimeUp =
-    "S\x1b[1;37morry, time's up!  \x1b[0;37mR\x1b[1;37meturning to BBS ...\r\n\a";
+using expected::kAnsiScreen;
+using expected::kMenuAgain;
+using expected::kMenuEnd;
+using expected::kTimeUp;
+const std::string& kMenuFirst = expected::kMenu;
 const std::string kCarrierDropped = "% carrier dropped, returning to bbs ...";
 
 enum class Transport { Pipes, SocketPair, Terminal };

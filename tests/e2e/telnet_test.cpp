@@ -5,38 +5,17 @@
 #include <string>
 
 #include "support/door_process.h"
+#include "support/expected_bytes.h"
 
 namespace {
 
 constexpr int kWaitMs = 5000;
 using namespace std::string_literals;
-
-const std::string kWillEchoWillBinary = "\xff\xfb\x01\xff\xfb\x00"s;
-
-const std::string kMenuFirst =
-    "\x1b[2J"
-    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n"
-    "Selection\x1b[37m:\x1b[36m\r\n";
-const std::string kMenuAgain = "\x1b[2J\x1b[37m" + kMenuFirst.substr(11);
-
-const std::string kAnsiScreen =
-    "\x1b[20;1HRow 25 Before Clear Screen"
-    "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
-    "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
-    "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
-    "\x1b[5mBlink\x1b[0m "
-    "\x1b[6mRAPID Blink\x1b[0m "
-    "\x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
-    "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m "
-    "\x1b[7mReverse \x1b[0m"
-    "\x1b[=1h 80x40 Column Mode\r\n"
-    "Bell \a\r\n"
-    "-=:[PAUSE]:=-";
+using expected::kAnsiScreen;
+using expected::kMenuAgain;
+using expected::kMenuEnd;
+const std::string& kMenuFirst = expected::kMenu;
+const std::string& kWillEchoWillBinary = expected::kTelnetAnnouncements;
 
 // A door installed with a door32.sys naming the board's end of the pair.
 class TelnetDoor {
@@ -62,7 +41,7 @@ class TelnetDoor {
   int Board() const { return pair_.board; }
   DoorProcess& Process() { return *process_; }
   // The bytes up to and including the first menu.
-  std::string ReadToMenu() { return ReadUntil(Caller(), "Selection\x1b[37m:\x1b[36m\r\n", kWaitMs); }
+  std::string ReadToMenu() { return ReadUntil(Caller(), kMenuEnd, kWaitMs); }
   void CloseCaller() {
     CloseFd(pair_.caller);
     pair_.caller = -1;
@@ -81,7 +60,7 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
   EXPECT_EQ(ReadUntil(door.Caller(), "-=:[PAUSE]:=-", kWaitMs), kAnsiScreen);
   SendAll(door.Caller(), "x");
   // The pause clears, then the menu (the screen left light grey behind it).
-  EXPECT_EQ(ReadUntil(door.Caller(), "Selection\x1b[37m:\x1b[36m\r\n", kWaitMs),
+  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs),
             "\x1b[2J" + kMenuFirst);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
@@ -125,8 +104,7 @@ TEST(TelnetE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
   got += ReadFor(door.Caller(), 200);
   (void)closed;
-  const std::string timeUp =
-      "S\x1b[1;37morry, time's up!  \x1b[0;37mR\x1b[1;37meturning to BBS ...\r\n\a";
+  const std::string& timeUp = expected::kTimeUp;
   ASSERT_GE(got.size(), timeUp.size());
   EXPECT_EQ(got.substr(got.size() - timeUp.size()), timeUp);
 }
@@ -145,7 +123,7 @@ TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {
   std::string got = ReadFor(door.Caller(), 1500);
   EXPECT_EQ(door.Process().Wait(kWaitMs), 69);
   // From the menu's light cyan: bright to bright needs no bold prefix.
-  EXPECT_EQ(got, "\x1b[30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n");
+  EXPECT_EQ(got, expected::kKickFromMenu);
 }
 
 TEST(TelnetE2E, SysopHangupClosesTheConnection) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A private copy of the door (a hard link to the built binary) with files
@@ -46,6 +47,7 @@ TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows);
 
 // How a test starts the door.
 struct DoorStart {
+  DoorStart(std::vector<std::string> arguments = {}) : args(std::move(arguments)) {}
   std::vector<std::string> args;
   std::string cwd;          // start directory; the install's by default
   bool pty = false;         // the sysop's console is a pseudo-terminal
