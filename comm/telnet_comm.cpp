@@ -444,25 +444,27 @@ void TelnetComm::SettleStream() {
 }
 
 std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
-  CommLockHold hold(*SendLock);
+  std::uint8_t* scratch = SendBuffer->Scratch();
   std::size_t tail = 0;
-  if (!AnswersOut.empty()) {
-    tail = AnswersOut.size();
-    std::memcpy(staging, AnswersOut.data(), tail);
-    AnswersOut.clear();
+  std::int32_t taken = 0;
+  {
+    // Only the copies under the lock: the door may go on queueing while
+    // the bytes are escaped below.
+    CommLockHold hold(*SendLock);
+    if (!AnswersOut.empty()) {
+      tail = AnswersOut.size();
+      std::memcpy(staging, AnswersOut.data(), tail);
+      AnswersOut.clear();
+    }
+    // A byte is two at most once escaped, so this many always fit.
+    const std::int32_t room = static_cast<std::int32_t>((kStagingBytes - tail) / 2);
+    taken = SendBuffer->Get(scratch, std::min(SendBuffer->Used(), room), true);
+    // Still queued as far as the door can tell, until sent.
+    StagedUnsent.store(static_cast<std::int32_t>(tail) + taken, std::memory_order_release);
   }
-  // Each byte needs at least one byte of room, so peeking more than the
-  // room left would be wasted.
-  const std::int32_t want =
-      std::min(SendBuffer->Used(), static_cast<std::int32_t>(kStagingBytes - tail));
-  if (want > 0) {
-    std::uint8_t* scratch = SendBuffer->Scratch();
-    const std::int32_t peeked = SendBuffer->Get(scratch, want, false);
-    std::size_t taken = 0;
-    tail += telnet::EscapeOutgoing(scratch, static_cast<std::size_t>(peeked), staging + tail,
-                                   kStagingBytes - tail, &taken);
-    SendBuffer->Get(scratch, static_cast<std::int32_t>(taken), true);
-  }
+  std::size_t escaped = 0;
+  tail += telnet::EscapeOutgoing(scratch, static_cast<std::size_t>(taken), staging + tail,
+                                 kStagingBytes - tail, &escaped);
   StagedUnsent.store(static_cast<std::int32_t>(tail), std::memory_order_release);
   return static_cast<std::int32_t>(tail);
 }
