@@ -1,4 +1,6 @@
 #pragma once
+// Streams the benchmarks feed the door.
+//
 // A made-up but typical ANSI-art stream, the kind a board's doors and menus
 // send: 80-column lines of CP437 shading and block characters in changing
 // SGR colours, some cursor positioning, text, CR LF line ends, the odd
@@ -43,6 +45,25 @@ inline std::string AnsiArtStream(std::size_t bytes) {
     }
     out += "\x1b[0m\r\n";
     ++line;
+  }
+  out.resize(bytes);
+  return out;
+}
+
+// Plain text as a bulletin or a help file sends it: lines of words with
+// CR LF, no colour, and a byte 255 (the non-breaking blank) in every line.
+inline std::string TextStream(std::size_t bytes) {
+  static const char* const kLines[] = {
+      "Welcome to the board! New users please read the rules in bulletin 1.",
+      "The file areas are open\xff" "24 hours; uploads earn double credit.",
+      "Door games: pick one from the menu, press 9 to leave any of them.",
+      "Sysop chat is available most evenings; page with the C key.",
+  };
+  std::string out;
+  out.reserve(bytes + 128);
+  for (std::size_t i = 0; out.size() < bytes; ++i) {
+    out += kLines[i % 4];
+    out += "\r\n";
   }
   out.resize(bytes);
   return out;

@@ -1,14 +1,14 @@
-// Throughput through the door's output path: DoorWrite of an ANSI-art
-// stream (with 255s) into a real telnet line (CommCreate(2) and
-// CommOpenHandle on the board's end of a loopback TCP pair), a reader thread
-// taking everything on the caller's end and checking every byte.  In the
-// same run, a plain loop sends the same escaped bytes with large send()
-// calls over another loopback pair: the ceiling of the machine.  Runs
-// alternate; medians are reported.
+// Throughput through the door's output path: DoorWrite of a stream with
+// 255s in it into a real telnet line (CommCreate(2) and CommOpenHandle on
+// the board's end of a loopback TCP pair), a reader thread taking
+// everything on the caller's end and checking every byte.  In the same
+// run, a plain loop sends the same escaped bytes with large send() calls
+// over another loopback pair: the ceiling of the machine.  Runs alternate;
+// medians are reported.  Two streams: colour-dense ANSI art, and plain text.
 //
-// The stream is a 1 MiB block of art written again and again, as a door
-// shows the same screens from its own texts; so neither side reads its
-// source from main memory.
+// A stream is a 1 MiB block written again and again, as a door shows the
+// same screens from its own texts; so neither side reads its source from
+// main memory.
 //
 //   throughput_bench [--mib=32] [--runs=3]
 #include <sys/socket.h>
@@ -139,30 +139,37 @@ double PlainRun(const std::string& art, const std::string& wire, std::size_t rep
   return MegabytesPerSecond(art.size() * repeats, got.lastNs - startNs);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::size_t mib = std::stoul(bench::Option(argc, argv, "mib", "32"));
-  const int runs = std::stoi(bench::Option(argc, argv, "runs", "3"));
-  const std::string art = bench::AnsiArtStream(kBlockBytes);
-  const std::string wire = bench::TelnetEscaped(art);
+// Paired door and plain runs of one stream; prints its rows.
+bool Measure(const std::string& name, const std::string& block, std::size_t mib, int runs) {
+  const std::string wire = bench::TelnetEscaped(block);
   std::vector<double> door, plain, ratio;
   for (int i = 0; i < runs; ++i) {
-    const double d = DoorRun(art, wire, mib);
-    const double p = PlainRun(art, wire, mib);
-    if (d == 0) return 1;
+    const double d = DoorRun(block, wire, mib);
+    const double p = PlainRun(block, wire, mib);
+    if (d == 0) return false;
     door.push_back(d);
     plain.push_back(p);
     ratio.push_back(d / p);
   }
   const double share = bench::Median(ratio);
-  const std::string what = std::to_string(mib) + " MiB, " +
-                           std::to_string((wire.size() - art.size()) * mib) + " bytes 255";
+  const std::string what = name + ", " + std::to_string(mib) + " MiB, " +
+                           std::to_string((wire.size() - block.size()) * mib) + " bytes 255";
   bench::Row("throughput, DoorWrite into the telnet line (" + what + ")",
              bench::Fixed(bench::Median(door), 1) + " MB/s");
-  bench::Row("throughput, plain send() loop, same bytes",
+  bench::Row("throughput, plain send() loop, same bytes (" + name + ")",
              bench::Fixed(bench::Median(plain), 1) + " MB/s");
-  bench::Row("throughput, door / plain (median of " + std::to_string(runs) + " paired runs)",
+  bench::Row("throughput, door / plain (" + name + ", median of " + std::to_string(runs) +
+                 " paired runs)",
              bench::Fixed(share * 100, 1) + " %", ">= 10 %", bench::Verdict(share >= kMinShareOfPlain));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t mib = std::stoul(bench::Option(argc, argv, "mib", "32"));
+  const int runs = std::stoi(bench::Option(argc, argv, "runs", "3"));
+  if (!Measure("ANSI art", bench::AnsiArtStream(kBlockBytes), mib, runs)) return 1;
+  if (!Measure("plain text", bench::TextStream(kBlockBytes), mib, runs)) return 1;
   return 0;
 }
