@@ -1,5 +1,7 @@
 // The recogniser of the local ANSI emulator: a three-state machine fed one
-// byte at a time.  It only collects parameter characters and picks the
+// byte at a time (AnsiPutChar), or a text at a time (AnsiWrite), which takes
+// runs of plain text and whole sequences in one step and leaves everything
+// else to AnsiPutChar.  It only collects parameter characters and picks the
 // handler; what a sequence does lives in ansi_handlers.cpp and ansi_sgr.cpp.
 #include "screen/ansi.h"
 
