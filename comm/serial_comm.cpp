@@ -23,10 +23,6 @@ constexpr std::int32_t kFastBaud = 115200;
 constexpr int kFewestDataBits = 5;
 constexpr int kMostDataBits = 8;
 
-// While the send buffer has no room, or fewer bytes are received than
-// asked for, look again this often.
-constexpr int kSendRoomPollMs = 1;
-constexpr int kReadPollMs = 1;
 // The pause between two looks at the port's own send queue while the exit
 // waits for it to empty.
 constexpr int kDrainStepMs = 2;
@@ -164,23 +160,6 @@ bool SerialComm::Carrier() {
   return Port->ModemLines(&lines) && (lines & platform::kModemCarrier) != 0;
 }
 
-bool SerialComm::CanSend(std::int32_t count) {
-  return SendBuffer != nullptr && SendBuffer->Free() >= count;
-}
-
-char SerialComm::GetChar() {
-  char c = 0;
-  std::int32_t got = 0;
-  ReadBlock(&c, 1, got);
-  return got == 1 ? c : '\0';
-}
-
-bool SerialComm::SendChar(char c) {
-  std::int32_t sent = 0;
-  SendBlock(&c, 1, sent);
-  return sent == 1;
-}
-
 CommHandle SerialComm::GetHandle() { return PortHandle; }
 
 // The thread is stopped even when the port never opened: the open started
@@ -199,62 +178,15 @@ void SerialComm::ReleasePort() {
   PortUsable = false;
 }
 
-void SerialComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
-  sent = 0;
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  // Only under back-pressure: the modem is not taking what was sent.
-  while (SendBuffer->Free() < count) {
-    platform::SleepMs(kSendRoomPollMs);
-    if (SendBuffer->Free() >= count || !Carrier()) break;
-  }
-  {
-    CommLockHold hold(*SendLock);
-    sent = SendBuffer->Put(buffer, count);
-  }
-  SendWake->Set();
-}
+// Nothing queued yet: the port thread should look at the port now.
+void SerialComm::ReceiveWanted() { RecvWake->Set(); }
 
-void SerialComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
-  got = 0;
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  if (RecvBuffer->Used() < count) {
-    RecvWake->Set();
-    while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
-  }
-  bool wakeReader = false;
-  {
-    CommLockHold hold(*RecvLock);
-    got = RecvBuffer->Get(buffer, count, true);
-    wakeReader = TakeReaderStall();
-  }
-  if (wakeReader) RecvWake->Set();
-}
-
-void SerialComm::PurgeOutput() {
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  CommLockHold hold(*SendLock);
-  SendBuffer->Clear();
+void SerialComm::PurgePortOutput() {
   if (PortUsable) Port->Purge(false, true);
 }
 
-void SerialComm::PurgeInput() {
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  bool wakeReader = false;
-  {
-    CommLockHold hold(*RecvLock);
-    RecvBuffer->Clear();
-    if (PortUsable) Port->Purge(true, false);
-    wakeReader = TakeReaderStall();
-  }
-  if (wakeReader) RecvWake->Set();
-}
-
-void SerialComm::PauseCom(bool closeLine) {
-  if (closeLine) {
-    Close();
-  } else {
-    StopThreads();
-  }
+void SerialComm::PurgePortInput() {
+  if (PortUsable) Port->Purge(true, false);
 }
 
 void SerialComm::ResumeCom(bool reopen) {
@@ -288,8 +220,3 @@ bool SerialComm::DrainOutput(int ms) {
   return true;
 }
 
-bool SerialComm::TakeReaderStall() {
-  const bool stalled = ReaderStalled;
-  ReaderStalled = false;
-  return stalled;
-}

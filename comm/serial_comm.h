@@ -15,13 +15,12 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/comm_object.h"
+#include "comm/queued_comm.h"
 #include "comm/comm_thread.h"
 #include "platform/serial.h"
 
-class SerialComm : public CommObject {
+class SerialComm : public QueuedComm {
  public:
-  static constexpr std::int32_t kBufferBytes = 32768;
   // The most one read takes: the size of the port's own receive queue.
   static constexpr std::int32_t kReadBytes = 256;
   static constexpr int kWakeMs = 20000;    // the port thread's idle heartbeat
@@ -46,16 +45,8 @@ class SerialComm : public CommObject {
   void SetDtr(bool on) override;
   bool CharAvailable() override;
   bool Carrier() override;
-  bool CanSend(std::int32_t count) override;
-  char GetChar() override;
-  bool SendChar(char c) override;
   CommHandle GetHandle() override;
   void Close() override;
-  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
-  void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
-  void PurgeOutput() override;
-  void PurgeInput() override;
-  void PauseCom(bool closeLine) override;
   void ResumeCom(bool reopen) override;
   void FlushOutput(void (*slice)()) override;
   void SetFlowControl(bool softwareOut, bool softwareIn, bool hardware) override;
@@ -73,7 +64,12 @@ class SerialComm : public CommObject {
   bool StartThreads();
   // Asks the port thread to finish, waits for it and releases everything
   // StartThreads made.  Harmless when nothing is running.
-  void StopThreads();
+  void StopThreads() override;
+
+ protected:
+  void ReceiveWanted() override;
+  void PurgePortOutput() override;
+  void PurgePortInput() override;
 
  private:
   // Stops the thread and lets go of the port: closes a port the driver
@@ -87,9 +83,6 @@ class SerialComm : public CommObject {
   void WriteOnce(bool portReady);
   // The port hung up or failed: stop watching it and tell the main thread.
   void LoseLine();
-  // Under RecvLock, after the door took bytes: whether the port thread was
-  // waiting for room; clears the note.
-  bool TakeReaderStall();
   void ReleaseThreadObjects();
 
   std::unique_ptr<platform::SerialPort> Port;
@@ -101,13 +94,7 @@ class SerialComm : public CommObject {
   // The port opened (or was taken over) as a serial line; the port thread
   // never touches a handle that is none.
   bool PortUsable = false;
-  std::unique_ptr<ByteQueue> RecvBuffer;
-  std::unique_ptr<ByteQueue> SendBuffer;
-  std::unique_ptr<CommEvent> SendWake;
-  std::unique_ptr<CommEvent> RecvWake;
   std::unique_ptr<CommEvent> ThreadDone;
-  std::unique_ptr<CommLock> SendLock;
-  std::unique_ptr<CommLock> RecvLock;
   std::unique_ptr<CommThread> PortThread;
   std::atomic<bool> Terminate{false};
 
@@ -115,6 +102,4 @@ class SerialComm : public CommObject {
   bool LineGone = false;       // hung up or failed; not watched any more
   bool WriteBlocked = false;   // the port took less than offered: wait for room
   bool WriteFailed = false;    // the last write failed outright: try again later
-  // The port thread found RecvBuffer full and waits for the door.
-  bool ReaderStalled = false;  // under RecvLock
 };

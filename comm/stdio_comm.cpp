@@ -9,11 +9,6 @@
 
 namespace {
 
-// While the send buffer has no room, look again this often.
-constexpr int kSendRoomPollMs = 1;
-// While fewer bytes are buffered than asked for, look again this often.
-constexpr int kReadPollMs = 1;
-
 // For a line made outside the dispatch: the thread runs the loop of the
 // object it was started for.
 void RunReader(void* line) { static_cast<StdioComm*>(line)->ReaderLoop(); }
@@ -76,23 +71,6 @@ bool StdioComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Us
 
 bool StdioComm::Carrier() { return Connected.load(std::memory_order_acquire); }
 
-bool StdioComm::CanSend(std::int32_t count) {
-  return SendBuffer != nullptr && SendBuffer->Free() >= count;
-}
-
-char StdioComm::GetChar() {
-  char c = 0;
-  std::int32_t got = 0;
-  ReadBlock(&c, 1, got);
-  return got == 1 ? c : '\0';
-}
-
-bool StdioComm::SendChar(char c) {
-  std::int32_t sent = 0;
-  SendBlock(&c, 1, sent);
-  return sent == 1;
-}
-
 CommHandle StdioComm::GetHandle() { return Opened ? InputFd : -1; }
 
 // The board owns the connection; the most a door on standard I/O can do to
@@ -106,59 +84,6 @@ void StdioComm::Close() {
   Connected.store(false, std::memory_order_release);
 }
 
-void StdioComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
-  sent = 0;
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  // Only under back-pressure: the board is not taking what was written.
-  while (SendBuffer->Free() < count) {
-    platform::SleepMs(kSendRoomPollMs);
-    if (SendBuffer->Free() >= count || !Carrier()) break;
-  }
-  {
-    CommLockHold hold(*SendLock);
-    sent = SendBuffer->Put(buffer, count);
-  }
-  SendWake->Set();
-}
-
-void StdioComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
-  got = 0;
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
-  bool wakeReader = false;
-  {
-    CommLockHold hold(*RecvLock);
-    got = RecvBuffer->Get(buffer, count, true);
-    wakeReader = TakeReaderStall();
-  }
-  if (wakeReader) RecvWake->Set();
-}
-
-void StdioComm::PurgeOutput() {
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  CommLockHold hold(*SendLock);
-  SendBuffer->Clear();
-}
-
-void StdioComm::PurgeInput() {
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  bool wakeReader = false;
-  {
-    CommLockHold hold(*RecvLock);
-    RecvBuffer->Clear();
-    wakeReader = TakeReaderStall();
-  }
-  if (wakeReader) RecvWake->Set();
-}
-
-void StdioComm::PauseCom(bool closeLine) {
-  if (closeLine) {
-    Close();
-  } else {
-    StopThreads();
-  }
-}
-
 void StdioComm::ResumeCom(bool reopen) {
   if (reopen) {
     OpenPortNumber(0);
@@ -170,12 +95,6 @@ void StdioComm::ResumeCom(bool reopen) {
 void StdioComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
   ReaderProc = reader;
   WriterProc = writer;
-}
-
-bool StdioComm::TakeReaderStall() {
-  const bool stalled = ReaderStalled;
-  ReaderStalled = false;
-  return stalled;
 }
 
 bool StdioComm::StartThreads() {

@@ -23,13 +23,12 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/comm_object.h"
+#include "comm/queued_comm.h"
 #include "comm/comm_thread.h"
 #include "platform/stdio_line.h"
 
-class StdioComm : public CommObject {
+class StdioComm : public QueuedComm {
  public:
-  static constexpr std::int32_t kBufferBytes = 32768;
   static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
   static constexpr int kWakeMs = 20000;                // the threads' idle heartbeat
   static constexpr int kStopWaitMs = 1000;             // per thread, in StopThreads
@@ -55,19 +54,11 @@ class StdioComm : public CommObject {
   void SetDtr(bool on) override;
   bool CharAvailable() override;
   bool Carrier() override;
-  bool CanSend(std::int32_t count) override;
-  char GetChar() override;
-  bool SendChar(char c) override;
   // The input descriptor while the line is open, -1 before and after.
   CommHandle GetHandle() override;
   // Stops the threads, marks the carrier gone and lets go of both
   // descriptors (the hang-up a door on standard I/O can give).
   void Close() override;
-  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
-  void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
-  void PurgeOutput() override;
-  void PurgeInput() override;
-  void PauseCom(bool closeLine) override;
   void ResumeCom(bool reopen) override;
   // Without procedures (a line made outside the dispatch) the threads run
   // this object's loops directly.
@@ -79,7 +70,7 @@ class StdioComm : public CommObject {
   bool StartThreads();
   // Asks both threads to finish, waits for them and releases everything
   // StartThreads made.  Harmless when nothing is running.
-  void StopThreads();
+  void StopThreads() override;
 
   // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
   void ReaderLoop();
@@ -90,9 +81,6 @@ class StdioComm : public CommObject {
   void ReceiveOnce();
   // Marks the line gone and wakes the main thread's wait.
   void LoseConnection();
-  // Under RecvLock, after the door took bytes: whether the reader was
-  // waiting for room (then it must be woken); clears the note.
-  bool TakeReaderStall();
   // Moves everything queued in SendBuffer into `staging`; returns the count.
   std::int32_t Stage(std::uint8_t* staging);
   void ReleaseThreadObjects();
@@ -107,14 +95,8 @@ class StdioComm : public CommObject {
   ThreadEntry WriterProc = nullptr;
   bool ThreadsStarted = false;
   std::atomic<bool> Connected{true};
-  std::unique_ptr<ByteQueue> RecvBuffer;
-  std::unique_ptr<ByteQueue> SendBuffer;
-  std::unique_ptr<CommEvent> SendWake;
-  std::unique_ptr<CommEvent> RecvWake;
   std::unique_ptr<CommEvent> WriterDone;
   std::unique_ptr<CommEvent> ReaderDone;
-  std::unique_ptr<CommLock> SendLock;
-  std::unique_ptr<CommLock> RecvLock;
   std::unique_ptr<CommThread> WriterThread;
   std::unique_ptr<CommThread> ReaderThread;
   std::atomic<bool> Terminate{false};
@@ -122,8 +104,6 @@ class StdioComm : public CommObject {
   // Set by StopThreads: wakes the writer while it waits for room in the
   // output (SendWake would wake it for every byte the door queues).
   std::unique_ptr<CommEvent> StopWake;
-  // The reader found RecvBuffer full and waits for the door to take bytes.
-  bool ReaderStalled = false;  // under RecvLock
   // Bytes the writer has taken from SendBuffer and not yet written; they
   // count as queued (GetBufferStatus, DrainOutput).
   std::atomic<std::int32_t> StagedUnsent{0};

@@ -21,10 +21,6 @@ constexpr std::uint8_t kAnnouncement[] = {telnet::kIac, telnet::kWill, telnet::k
 // A fresh socket always has room for six bytes; the bound only matters for
 // a handle that is not what the drop file claims.
 constexpr int kAnnouncementWaitMs = 1000;
-// While the send buffer has no room, look again this often.
-constexpr int kSendRoomPollMs = 1;
-// While fewer bytes are received than asked for, look again this often.
-constexpr int kReadPollMs = 1;
 // Option answers waiting for the writer are capped: a caller that floods
 // requests while not reading gets no more answers instead of growing memory.
 constexpr std::size_t kAnswersCap = 4096;
@@ -118,33 +114,6 @@ bool TelnetComm::Carrier() {
   return false;
 }
 
-bool TelnetComm::CanSend(std::int32_t count) {
-  return SendBuffer != nullptr && SendBuffer->Free() >= count;
-}
-
-char TelnetComm::GetChar() {
-  char c = 0;
-  std::int32_t got = 0;
-  ReadBlock(&c, 1, got);
-  return got == 1 ? c : '\0';
-}
-
-// The door sends everything a byte at a time, so the common case (room in
-// the queue) takes the short way: no wait loop, one byte put.
-bool TelnetComm::SendChar(char c) {
-  std::int32_t sent = 0;
-  if (SendBuffer == nullptr || SendLock == nullptr || SendBuffer->Free() < 1) {
-    SendBlock(&c, 1, sent);
-    return sent == 1;
-  }
-  {
-    CommLockHold hold(*SendLock);
-    sent = SendBuffer->Put(&c, 1);
-  }
-  SendWake->Set();
-  return sent == 1;
-}
-
 CommHandle TelnetComm::GetHandle() { return Socket; }
 
 void TelnetComm::Close() {
@@ -154,59 +123,6 @@ void TelnetComm::Close() {
   platform::SocketClose(Socket);
   Socket = -1;
   Connected.store(false, std::memory_order_release);
-}
-
-void TelnetComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
-  sent = 0;
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  // Only under back-pressure: the caller is not taking what was sent.
-  while (SendBuffer->Free() < count) {
-    platform::SleepMs(kSendRoomPollMs);
-    if (SendBuffer->Free() >= count || !Carrier()) break;
-  }
-  {
-    CommLockHold hold(*SendLock);
-    sent = SendBuffer->Put(buffer, count);
-  }
-  SendWake->Set();
-}
-
-void TelnetComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
-  got = 0;
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
-  bool wakeReader = false;
-  {
-    CommLockHold hold(*RecvLock);
-    got = RecvBuffer->Get(buffer, count, true);
-    wakeReader = TakeReaderStall();
-  }
-  if (wakeReader) RecvWake->Set();
-}
-
-void TelnetComm::PurgeOutput() {
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  CommLockHold hold(*SendLock);
-  SendBuffer->Clear();
-}
-
-void TelnetComm::PurgeInput() {
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  bool wakeReader = false;
-  {
-    CommLockHold hold(*RecvLock);
-    RecvBuffer->Clear();
-    wakeReader = TakeReaderStall();
-  }
-  if (wakeReader) RecvWake->Set();
-}
-
-void TelnetComm::PauseCom(bool closeLine) {
-  if (closeLine) {
-    Close();
-  } else {
-    StopThreads();
-  }
 }
 
 void TelnetComm::ResumeCom(bool reopen) {
@@ -220,12 +136,6 @@ void TelnetComm::ResumeCom(bool reopen) {
 void TelnetComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
   ReaderProc = reader;
   WriterProc = writer;
-}
-
-bool TelnetComm::TakeReaderStall() {
-  const bool stalled = ReaderStalled;
-  ReaderStalled = false;
-  return stalled;
 }
 
 bool TelnetComm::StartThreads() {

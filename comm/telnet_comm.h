@@ -16,13 +16,12 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/comm_object.h"
+#include "comm/queued_comm.h"
 #include "comm/comm_thread.h"
 #include "comm/telnet_filter.h"
 
-class TelnetComm : public CommObject {
+class TelnetComm : public QueuedComm {
  public:
-  static constexpr std::int32_t kBufferBytes = 32768;
   static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
   static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
   static constexpr int kWakeMs = 20000;                 // the threads' idle heartbeat
@@ -45,16 +44,8 @@ class TelnetComm : public CommObject {
   void SetDtr(bool on) override;
   bool CharAvailable() override;
   bool Carrier() override;
-  bool CanSend(std::int32_t count) override;
-  char GetChar() override;
-  bool SendChar(char c) override;
   CommHandle GetHandle() override;
   void Close() override;
-  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
-  void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
-  void PurgeOutput() override;
-  void PurgeInput() override;
-  void PauseCom(bool closeLine) override;
   void ResumeCom(bool reopen) override;
   void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
@@ -64,7 +55,7 @@ class TelnetComm : public CommObject {
   bool StartThreads();
   // Asks both threads to finish, waits for them and releases everything
   // StartThreads made.  Harmless when nothing is running.
-  void StopThreads();
+  void StopThreads() override;
 
   // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
   void ReaderLoop();
@@ -76,9 +67,6 @@ class TelnetComm : public CommObject {
   void ReceiveOnce();
   // Marks the connection gone and wakes the main thread's wait.
   void LoseConnection();
-  // Under RecvLock, after the door took bytes: whether the reader was
-  // waiting for room (then it must be woken); clears the note.
-  bool TakeReaderStall();
   // Writer: while the door streams, waits a moment at a time for the queue
   // to fill, so that the next send is a large one.
   void SettleStream();
@@ -94,14 +82,8 @@ class TelnetComm : public CommObject {
   std::atomic<bool> ReadPending{true};
   std::atomic<bool> Connected{true};
   CommHandle Socket = -1;
-  std::unique_ptr<ByteQueue> RecvBuffer;
-  std::unique_ptr<ByteQueue> SendBuffer;
-  std::unique_ptr<CommEvent> SendWake;
-  std::unique_ptr<CommEvent> RecvWake;
   std::unique_ptr<CommEvent> WriterDone;
   std::unique_ptr<CommEvent> ReaderDone;
-  std::unique_ptr<CommLock> SendLock;
-  std::unique_ptr<CommLock> RecvLock;
   std::unique_ptr<CommThread> WriterThread;
   std::unique_ptr<CommThread> ReaderThread;
   std::atomic<bool> Terminate{false};
@@ -116,8 +98,6 @@ class TelnetComm : public CommObject {
   std::string AnswersOut;
   // The reader's own answers of one receive, before they join AnswersOut.
   std::string ReaderAnswers;
-  // The reader found RecvBuffer full and waits for the door to take bytes.
-  bool ReaderStalled = false;  // under RecvLock
   // Escaped bytes the writer has staged and not yet sent; they count as
   // queued (GetBufferStatus, DrainOutput).
   std::atomic<std::int32_t> StagedUnsent{0};
