@@ -11,9 +11,6 @@ namespace {
 
 // For a line made outside the dispatch: the thread runs the loop of the
 // object it was started for.
-void RunReader(void* line) { static_cast<StdioComm*>(line)->ReaderLoop(); }
-void RunWriter(void* line) { static_cast<StdioComm*>(line)->WriterLoop(); }
-
 }  // namespace
 
 StdioComm::StdioComm(int inputFd, int outputFd) : InputFd(inputFd), OutputFd(outputFd) {}
@@ -92,98 +89,19 @@ void StdioComm::ResumeCom(bool reopen) {
   }
 }
 
-void StdioComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
-  ReaderProc = reader;
-  WriterProc = writer;
-}
-
-bool StdioComm::StartThreads() {
-  if (ThreadsStarted) return false;
-  Terminate.store(false, std::memory_order_release);
-  ThreadsStarted = true;
-
-  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone,
-                                            &StopWake}) {
-    *event = std::make_unique<CommEvent>();
-    if (!(*event)->Create(false)) return false;
-  }
-  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  ReaderStalled = false;
+void StdioComm::ResetLineState() {
   StagedUnsent.store(0, std::memory_order_release);
   OutputBroken.store(false, std::memory_order_release);
-
-  const bool ownLoops = ReaderProc == nullptr || WriterProc == nullptr;
-  SendLock = std::make_unique<CommLock>();
-  SendLock->Init();
-  WriterThread = std::make_unique<CommThread>();
-  if (!WriterThread->Start(CommThread::kStackBytes, ownLoops ? RunWriter : WriterProc,
-                           ownLoops ? this : nullptr, 0)) {
-    return false;
-  }
-
-  RecvLock = std::make_unique<CommLock>();
-  RecvLock->Init();
-  ReaderThread = std::make_unique<CommThread>();
-  return ReaderThread->Start(CommThread::kStackBytes, ownLoops ? RunReader : ReaderProc,
-                             ownLoops ? this : nullptr, 0);
 }
 
-void StdioComm::StopThreads() {
-  Terminate.store(true, std::memory_order_release);
-  ThreadsStarted = false;
-  for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
-    if (event != nullptr) event->Set();
+// The write failure's code is taken only once the writer has ended, so
+// ErrorText is never written by two threads.
+void StdioComm::ThreadsStopped(bool allEnded) {
+  if (!allEnded) return;
+  const int error = WriteError.exchange(0, std::memory_order_acq_rel);
+  if (error != 0 && ErrorText.empty()) {
+    ErrorText = CommErrorText("Error in communications(2), #", error);
   }
-  bool allEnded = true;
-  auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent* done) {
-    if (thread == nullptr || !thread->Running()) return;
-    if (done != nullptr && done->WaitFor(kStopWaitMs)) {
-      thread->Join();
-    } else {
-      thread->Kill(0);
-      allEnded = false;
-    }
-  };
-  finish(WriterThread, WriterDone.get());
-  finish(ReaderThread, ReaderDone.get());
-  if (!allEnded) {
-    // A thread that did not finish (a write into a terminal nobody reads
-    // can wait inside the system) may still touch the queues, events and
-    // locks; they are left to it rather than freed under it.
-    for (auto* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
-      (void)event->release();
-    }
-    (void)SendLock.release();
-    (void)RecvLock.release();
-    (void)RecvBuffer.release();
-    (void)SendBuffer.release();
-  } else {
-    const int error = WriteError.exchange(0, std::memory_order_acq_rel);
-    if (error != 0 && ErrorText.empty()) {
-      ErrorText = CommErrorText("Error in communications(2), #", error);
-    }
-  }
-  ReleaseThreadObjects();
-}
-
-void StdioComm::ReleaseThreadObjects() {
-  WriterThread.reset();
-  ReaderThread.reset();
-  SendWake.reset();
-  RecvWake.reset();
-  ReaderDone.reset();
-  WriterDone.reset();
-  StopWake.reset();
-  SendLock.reset();
-  RecvLock.reset();
-  RecvBuffer.reset();
-  SendBuffer.reset();
-}
-
-void StdioComm::LoseConnection() {
-  Connected.store(false, std::memory_order_release);
-  platform::SetInputWake();
 }
 
 // Reader thread.  It waits on standard input (left out while RecvBuffer is

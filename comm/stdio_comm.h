@@ -23,15 +23,14 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/queued_comm.h"
+#include "comm/reader_writer_comm.h"
 #include "comm/comm_thread.h"
 #include "platform/stdio_line.h"
 
-class StdioComm : public QueuedComm {
+class StdioComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
   static constexpr int kWakeMs = 20000;                // the threads' idle heartbeat
-  static constexpr int kStopWaitMs = 1000;             // per thread, in StopThreads
   static constexpr std::int32_t kBaudRate = 115200;
 
   // The descriptors the line is read from and written to; the door uses
@@ -60,30 +59,19 @@ class StdioComm : public QueuedComm {
   // descriptors (the hang-up a door on standard I/O can give).
   void Close() override;
   void ResumeCom(bool reopen) override;
-  // Without procedures (a line made outside the dispatch) the threads run
-  // this object's loops directly.
-  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
-  // Makes the queues, events, locks and both threads.  False when one could
-  // not be made (what was made stays until StopThreads) or when the threads
-  // are already running.
-  bool StartThreads();
-  // Asks both threads to finish, waits for them and releases everything
-  // StartThreads made.  Harmless when nothing is running.
-  void StopThreads() override;
+  void ReaderLoop() override;
+  void WriterLoop() override;
 
-  // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
-  void ReaderLoop();
-  void WriterLoop();
+ protected:
+  void ResetLineState() override;
+  void ThreadsStopped(bool allEnded) override;
 
  private:
   // One read of standard input into RecvBuffer; notes its end or failure.
   void ReceiveOnce();
-  // Marks the line gone and wakes the main thread's wait.
-  void LoseConnection();
   // Moves everything queued in SendBuffer into `staging`; returns the count.
   std::int32_t Stage(std::uint8_t* staging);
-  void ReleaseThreadObjects();
 
   const int InputFd;
   const int OutputFd;
@@ -91,19 +79,6 @@ class StdioComm : public QueuedComm {
   platform::StdioEnd Output;  // set by OpenHandle
   bool Opened = false;        // OpenHandle ran and Close has not
 
-  ThreadEntry ReaderProc = nullptr;
-  ThreadEntry WriterProc = nullptr;
-  bool ThreadsStarted = false;
-  std::atomic<bool> Connected{true};
-  std::unique_ptr<CommEvent> WriterDone;
-  std::unique_ptr<CommEvent> ReaderDone;
-  std::unique_ptr<CommThread> WriterThread;
-  std::unique_ptr<CommThread> ReaderThread;
-  std::atomic<bool> Terminate{false};
-
-  // Set by StopThreads: wakes the writer while it waits for room in the
-  // output (SendWake would wake it for every byte the door queues).
-  std::unique_ptr<CommEvent> StopWake;
   // Bytes the writer has taken from SendBuffer and not yet written; they
   // count as queued (GetBufferStatus, DrainOutput).
   std::atomic<std::int32_t> StagedUnsent{0};

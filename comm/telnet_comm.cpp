@@ -133,93 +133,14 @@ void TelnetComm::ResumeCom(bool reopen) {
   }
 }
 
-void TelnetComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
-  ReaderProc = reader;
-  WriterProc = writer;
-}
-
-bool TelnetComm::StartThreads() {
-  if (ThreadsStarted) return false;
-  Terminate.store(false);
-  ThreadsStarted = true;
-
-  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone,
-                                            &StopWake}) {
-    *event = std::make_unique<CommEvent>();
-    if (!(*event)->Create(false)) return false;
-  }
-  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+void TelnetComm::ResetLineState() {
   AnswersOut.clear();
   AnswersOut.reserve(kAnswersCap);
   ReaderAnswers.clear();
   ReaderAnswers.reserve(kReceiveBytes);
-  ReaderStalled = false;
   StagedUnsent.store(0, std::memory_order_release);
   SendBroken.store(false, std::memory_order_release);
   ReadPending.store(true, std::memory_order_release);
-
-  SendLock = std::make_unique<CommLock>();
-  SendLock->Init();
-  WriterThread = std::make_unique<CommThread>();
-  if (!WriterThread->Start(CommThread::kStackBytes, WriterProc, nullptr, 0)) return false;
-
-  RecvLock = std::make_unique<CommLock>();
-  RecvLock->Init();
-  ReaderThread = std::make_unique<CommThread>();
-  if (!ReaderThread->Start(CommThread::kStackBytes, ReaderProc, nullptr, 0)) return false;
-  return true;
-}
-
-void TelnetComm::StopThreads() {
-  Terminate.store(true);
-  ThreadsStarted = false;
-  for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
-    if (event != nullptr) event->Set();
-  }
-  bool allEnded = true;
-  auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent* done) {
-    if (thread == nullptr || !thread->Running()) return;
-    if (done != nullptr && done->WaitFor(kStopWaitMs)) {
-      thread->Join();
-    } else {
-      thread->Kill(0);
-      allEnded = false;
-    }
-  };
-  finish(WriterThread, WriterDone.get());
-  finish(ReaderThread, ReaderDone.get());
-  if (!allEnded) {
-    // A thread that did not finish may still touch the queues, events and
-    // locks; they are left to it rather than freed under it.
-    for (auto* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
-      (void)event->release();
-    }
-    (void)SendLock.release();
-    (void)RecvLock.release();
-    (void)RecvBuffer.release();
-    (void)SendBuffer.release();
-  }
-  ReleaseThreadObjects();
-}
-
-void TelnetComm::ReleaseThreadObjects() {
-  WriterThread.reset();
-  ReaderThread.reset();
-  SendWake.reset();
-  RecvWake.reset();
-  ReaderDone.reset();
-  WriterDone.reset();
-  StopWake.reset();
-  SendLock.reset();
-  RecvLock.reset();
-  RecvBuffer.reset();
-  SendBuffer.reset();
-}
-
-void TelnetComm::LoseConnection() {
-  Connected.store(false, std::memory_order_release);
-  platform::SetInputWake();
 }
 
 // Reader thread.  The first pass tries a receive at once (ReadPending is

@@ -16,16 +16,15 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/queued_comm.h"
+#include "comm/reader_writer_comm.h"
 #include "comm/comm_thread.h"
 #include "comm/telnet_filter.h"
 
-class TelnetComm : public QueuedComm {
+class TelnetComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
   static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
   static constexpr int kWakeMs = 20000;                 // the threads' idle heartbeat
-  static constexpr int kStopWaitMs = 1000;              // per thread, in StopThreads
   static constexpr std::int32_t kBaudRate = 115200;
 
   TelnetComm() = default;
@@ -47,50 +46,27 @@ class TelnetComm : public QueuedComm {
   CommHandle GetHandle() override;
   void Close() override;
   void ResumeCom(bool reopen) override;
-  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
-  // Makes the queues, events, locks and both threads.  False when one could
-  // not be made (what was made stays until StopThreads) or when the threads
-  // are already running.
-  bool StartThreads();
-  // Asks both threads to finish, waits for them and releases everything
-  // StartThreads made.  Harmless when nothing is running.
-  void StopThreads() override;
+  void ReaderLoop() override;
+  void WriterLoop() override;
 
-  // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
-  void ReaderLoop();
-  void WriterLoop();
+ protected:
+  void ResetLineState() override;
 
  private:
   // One look at the socket: receive, filter, queue; notes a closed or
   // failed connection.
   void ReceiveOnce();
-  // Marks the connection gone and wakes the main thread's wait.
-  void LoseConnection();
   // Writer: while the door streams, waits a moment at a time for the queue
   // to fill, so that the next send is a large one.
   void SettleStream();
   // Moves the option answers and as much of SendBuffer as fits once escaped
   // into `staging`; returns the number of bytes staged.
   std::int32_t Stage(std::uint8_t* staging);
-  // Releases what StartThreads made.
-  void ReleaseThreadObjects();
 
-  ThreadEntry ReaderProc = nullptr;
-  ThreadEntry WriterProc = nullptr;
-  bool ThreadsStarted = false;
   std::atomic<bool> ReadPending{true};
-  std::atomic<bool> Connected{true};
   CommHandle Socket = -1;
-  std::unique_ptr<CommEvent> WriterDone;
-  std::unique_ptr<CommEvent> ReaderDone;
-  std::unique_ptr<CommThread> WriterThread;
-  std::unique_ptr<CommThread> ReaderThread;
-  std::atomic<bool> Terminate{false};
 
-  // Set by StopThreads: wakes the writer while it waits for room in the
-  // socket (SendWake would wake it for every byte the door queues).
-  std::unique_ptr<CommEvent> StopWake;
   // The reader's receive filter; its state carries across receives.
   telnet::ReceiveFilter Filter;
   // Option answers waiting for the writer, under SendLock.  They go out

@@ -1,0 +1,54 @@
+#pragma once
+// A line served by two threads, a reader that fills RecvBuffer and a writer
+// that drains SendBuffer (the telnet and the standard-I/O lines).  Starting
+// and stopping the pair is the same for both and lives here; a driver
+// brings the two loops and its line.
+#include <atomic>
+#include <memory>
+
+#include "comm/comm_thread.h"
+#include "comm/queued_comm.h"
+
+class ReaderWriterComm : public QueuedComm {
+ public:
+  static constexpr int kStopWaitMs = 1000;  // per thread, in StopThreads
+
+  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
+
+  // Makes the queues, events, locks and both threads.  False when one could
+  // not be made (what was made stays until StopThreads) or when the threads
+  // are already running.  Without thread procedures (a line made outside
+  // the dispatch) the threads run this object's loops directly.
+  bool StartThreads();
+  // Asks both threads to finish, waits for them and releases everything
+  // StartThreads made.  Harmless when nothing is running.
+  void StopThreads() override;
+
+  // The thread bodies (run through ReaderThreadEntry / WriterThreadEntry).
+  virtual void ReaderLoop() = 0;
+  virtual void WriterLoop() = 0;
+
+ protected:
+  // The driver's own per-start state, set before the threads start.
+  virtual void ResetLineState() {}
+  // After a stop: `allEnded` when both threads finished in time.
+  virtual void ThreadsStopped(bool allEnded) { (void)allEnded; }
+  // Marks the line gone and wakes the main thread's wait.
+  void LoseConnection();
+
+  ThreadEntry ReaderProc = nullptr;
+  ThreadEntry WriterProc = nullptr;
+  bool ThreadsStarted = false;
+  std::atomic<bool> Connected{true};
+  std::atomic<bool> Terminate{false};
+  std::unique_ptr<CommEvent> WriterDone;
+  std::unique_ptr<CommEvent> ReaderDone;
+  // Set by StopThreads: wakes the writer while it waits for room on the
+  // line (SendWake would wake it for every byte the door queues).
+  std::unique_ptr<CommEvent> StopWake;
+  std::unique_ptr<CommThread> WriterThread;
+  std::unique_ptr<CommThread> ReaderThread;
+
+ private:
+  void ReleaseThreadObjects();
+};
