@@ -9,6 +9,26 @@ void RunWriter(void* line) { static_cast<ReaderWriterComm*>(line)->WriterLoop();
 
 }  // namespace
 
+bool ReaderWriterComm::OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) {
+  return true;
+}
+
+bool ReaderWriterComm::OpenPortNumber(std::uint8_t) {
+  InitFailed = !StartThreads();
+  return !InitFailed;
+}
+
+void ReaderWriterComm::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
+  lineStatus = 0;
+  modemStatus = static_cast<std::uint8_t>(8 + (Carrier() ? 128 : 0));
+}
+
+void ReaderWriterComm::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
+
+std::int32_t ReaderWriterComm::GetBaudRate() { return kBaudRate; }
+
+bool ReaderWriterComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Used() > 0; }
+
 void ReaderWriterComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
   ReaderProc = reader;
   WriterProc = writer;

@@ -4,6 +4,7 @@
 // and stopping the pair is the same for both and lives here; a driver
 // brings the two loops and its line.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "comm/comm_thread.h"
@@ -12,7 +13,20 @@
 class ReaderWriterComm : public QueuedComm {
  public:
   static constexpr int kStopWaitMs = 1000;  // per thread, in StopThreads
+  // What a line without a modem reports as its speed.
+  static constexpr std::int32_t kBaudRate = 115200;
 
+  // A line without a port: nothing to open or set, the threads are all.
+  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                std::uint8_t stopBits) override;
+  bool OpenPortNumber(std::uint8_t port) override;
+  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
+  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
+               std::uint8_t stopBits) override;
+  std::int32_t GetBaudRate() override;
+  // The reader watches the line itself and queues what arrives, so a look
+  // at the count is enough.
+  bool CharAvailable() override;
   void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
   // Makes the queues, events, locks and both threads.  False when one could

@@ -24,24 +24,6 @@ void StdioComm::OpenHandle(CommHandle) {
   InitFailed = !StartThreads();
 }
 
-bool StdioComm::OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) {
-  return true;
-}
-
-bool StdioComm::OpenPortNumber(std::uint8_t) {
-  InitFailed = !StartThreads();
-  return !InitFailed;
-}
-
-void StdioComm::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
-  lineStatus = 0;
-  modemStatus = static_cast<std::uint8_t>(8 + (Carrier() ? 128 : 0));
-}
-
-void StdioComm::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
-
-std::int32_t StdioComm::GetBaudRate() { return kBaudRate; }
-
 // The reader watches both descriptors on its own, so unlike a line that
 // only reads when asked there is nobody to prod here.
 void StdioComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
@@ -63,8 +45,6 @@ void StdioComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
 void StdioComm::SetDtr(bool on) {
   if (!on) Close();
 }
-
-bool StdioComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Used() > 0; }
 
 bool StdioComm::Carrier() { return Connected.load(std::memory_order_acquire); }
 

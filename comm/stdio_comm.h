@@ -31,7 +31,6 @@ class StdioComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
   static constexpr int kWakeMs = 20000;                // the threads' idle heartbeat
-  static constexpr std::int32_t kBaudRate = 115200;
 
   // The descriptors the line is read from and written to; the door uses
   // standard input and output, tests hand in pipes or sockets.
@@ -41,17 +40,9 @@ class StdioComm : public ReaderWriterComm {
   // Takes over the two descriptors given at construction and starts the
   // threads; the handle is not used (the door passes 0).
   void OpenHandle(CommHandle handle) override;
-  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
-                std::uint8_t stopBits) override;
-  bool OpenPortNumber(std::uint8_t port) override;
-  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
-  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
-               std::uint8_t stopBits) override;
-  std::int32_t GetBaudRate() override;
   void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
                        std::int32_t& sendUsed) override;
   void SetDtr(bool on) override;
-  bool CharAvailable() override;
   bool Carrier() override;
   // The input descriptor while the line is open, -1 before and after.
   CommHandle GetHandle() override;

@@ -60,24 +60,6 @@ void TelnetComm::OpenHandle(CommHandle handle) {
   InitFailed = !StartThreads();
 }
 
-bool TelnetComm::OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) {
-  return true;
-}
-
-bool TelnetComm::OpenPortNumber(std::uint8_t) {
-  InitFailed = !StartThreads();
-  return !InitFailed;
-}
-
-void TelnetComm::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
-  lineStatus = 0;
-  modemStatus = static_cast<std::uint8_t>(8 + (Carrier() ? 128 : 0));
-}
-
-void TelnetComm::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
-
-std::int32_t TelnetComm::GetBaudRate() { return kBaudRate; }
-
 void TelnetComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
                                  std::int32_t& recvUsed, std::int32_t& sendUsed) {
   recvFree = sendFree = recvUsed = sendUsed = 0;
@@ -99,10 +81,6 @@ void TelnetComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
 void TelnetComm::SetDtr(bool on) {
   if (!on) Close();
 }
-
-// The reader watches the socket itself and queues what arrives, so there is
-// nothing to ask the socket here: a look at the count is enough.
-bool TelnetComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Used() > 0; }
 
 // ReadPending only asks the reader to try a receive on its next pass; it
 // costs no system call.

@@ -25,23 +25,14 @@ class TelnetComm : public ReaderWriterComm {
   static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
   static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
   static constexpr int kWakeMs = 20000;                 // the threads' idle heartbeat
-  static constexpr std::int32_t kBaudRate = 115200;
 
   TelnetComm() = default;
   ~TelnetComm() override;
 
   void OpenHandle(CommHandle handle) override;
-  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
-                std::uint8_t stopBits) override;
-  bool OpenPortNumber(std::uint8_t port) override;
-  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
-  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
-               std::uint8_t stopBits) override;
-  std::int32_t GetBaudRate() override;
   void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
                        std::int32_t& sendUsed) override;
   void SetDtr(bool on) override;
-  bool CharAvailable() override;
   bool Carrier() override;
   CommHandle GetHandle() override;
   void Close() override;
