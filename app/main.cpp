@@ -1,3 +1,4 @@
+// Process entry: hands the command line to the program.
 #include "app/program.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }
