@@ -4,9 +4,12 @@
 
 namespace {
 
-// How often a full send queue or an empty receive queue is looked at again.
-// Only a caller who stops reading, or a key wait on the line, waits here.
-constexpr int kSendRoomPollMs = 1;
+// A full send queue waits for the sending thread to make room; this bound
+// only makes sure the carrier is looked at again while the caller takes
+// nothing.
+constexpr int kSendRoomWaitMs = 20;
+// How often an empty receive queue is looked at again while a byte is
+// awaited (only a key wait on the line waits here).
 constexpr int kReadPollMs = 1;
 
 }  // namespace
@@ -31,11 +34,16 @@ bool QueuedComm::SendChar(char c) {
 void QueuedComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
   sent = 0;
   if (SendBuffer == nullptr || SendLock == nullptr) return;
-  // Only under back-pressure: the caller is not taking what was sent.
+  // Only under back-pressure: the caller is not taking what was sent as
+  // fast as the door queues it.
   while (SendBuffer->Free() < count) {
-    platform::SleepMs(kSendRoomPollMs);
+    SenderWaiting.store(true);
+    platform::ResetInputWake();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (SendBuffer->Free() >= count || !Carrier()) break;
+    platform::WaitForWake(kSendRoomWaitMs);
   }
+  SenderWaiting.store(false);
   {
     CommLockHold hold(*SendLock);
     sent = SendBuffer->Put(buffer, count);
@@ -84,6 +92,10 @@ void QueuedComm::PauseCom(bool closeLine) {
   } else {
     StopThreads();
   }
+}
+
+void QueuedComm::SendRoomMade() {
+  if (SenderWaiting.exchange(false)) platform::SetInputWake();
 }
 
 bool QueuedComm::TakeReaderStall() {

@@ -3,6 +3,7 @@
 // queue its thread drains, each behind its own lock, with a wake event for
 // the thread on each side.  The main thread's operations on the queues
 // have one shape in every driver and live here; a driver adds its line.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,9 @@ class QueuedComm : public CommObject {
   // Under RecvLock, after the door took bytes: whether the receiving thread
   // was waiting for room (then it must be woken); clears the note.
   bool TakeReaderStall();
+  // The sending thread took bytes out of SendBuffer: a main thread waiting
+  // for room is woken.
+  void SendRoomMade();
 
   std::unique_ptr<ByteQueue> RecvBuffer;
   std::unique_ptr<ByteQueue> SendBuffer;
@@ -50,4 +54,6 @@ class QueuedComm : public CommObject {
   // The receiving thread found RecvBuffer full and waits for the door to
   // take bytes.
   bool ReaderStalled = false;  // under RecvLock
+  // The main thread waits in SendBlock for room in SendBuffer.
+  std::atomic<bool> SenderWaiting{false};
 };

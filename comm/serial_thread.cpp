@@ -147,6 +147,7 @@ void SerialComm::WriteOnce(bool portReady) {
   const platform::PortIo r = Port->WriteSome(scratch, queued);
   const std::int32_t written = r.count > 0 ? r.count : 0;
   SendBuffer->Get(scratch, written, true);
+  if (written > 0) SendRoomMade();
   WriteFailed = r.count < 0;
   WriteBlocked = r.count >= 0 && written < queued;
 }

@@ -165,6 +165,9 @@ void StdioComm::WriterLoop() {
       head = 0;
       tail = Stage(staging.get());
       if (tail == 0) {
+        // Stage reset SendWake: a stop that set it just before must not be
+        // lost, so the stop flag is looked at again before the wait.
+        if (Terminate.load(std::memory_order_acquire)) break;
         SendWake->WaitFor(kWakeMs);
         continue;
       }
@@ -194,5 +197,6 @@ std::int32_t StdioComm::Stage(std::uint8_t* staging) {
   SendWake->Reset();
   const std::int32_t taken = SendBuffer->Get(staging, kBufferBytes, true);
   StagedUnsent.store(taken, std::memory_order_release);
+  if (taken > 0) SendRoomMade();
   return taken;
 }

@@ -271,6 +271,7 @@ std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
     // Still queued as far as the door can tell, until sent.
     StagedUnsent.store(static_cast<std::int32_t>(tail) + taken, std::memory_order_release);
   }
+  if (taken > 0) SendRoomMade();
   std::size_t escaped = 0;
   tail += telnet::EscapeOutgoing(scratch, static_cast<std::size_t>(taken), staging + tail,
                                  kStagingBytes - tail, &escaped);

@@ -25,6 +25,11 @@ void WaitForInput(int ms);
 // the process from here.
 void SleepMs(int ms);
 
+// Wait up to `ms` for the input wake event alone (the keyboard is not
+// looked at): for a main thread that waits on a line's thread.  A pending
+// signal halts the process from here.
+void WaitForWake(int ms);
+
 // Thread-safe: something arrived for the main thread (bytes received, the
 // connection changed).  Wakes a WaitForInput.
 void SetInputWake();

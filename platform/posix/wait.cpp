@@ -37,12 +37,16 @@ void ActOnSignal() {
   if (!ProcessIsHalting()) HaltProcess(128 + sig);
 }
 
+enum class Sources { SignalsOnly, Wake, WakeAndKeyboard };
+
 // poll on the given sources until `deadline` (monotonic ms) or one is ready.
-void PollUntil(long long deadline, bool withInput) {
+void PollUntil(long long deadline, Sources sources) {
+  const bool withInput = sources != Sources::SignalsOnly;
+  const bool withKeyboard = sources == Sources::WakeAndKeyboard;
   for (;;) {
     long long now = MonotonicMs();
     long long until = deadline;
-    if (withInput && g_keyboardDeadline >= 0 && g_keyboardDeadline < until) {
+    if (withKeyboard && g_keyboardDeadline >= 0 && g_keyboardDeadline < until) {
       until = g_keyboardDeadline;
     }
     int timeout = until > now ? static_cast<int>(until - now) : 0;
@@ -52,7 +56,7 @@ void PollUntil(long long deadline, bool withInput) {
     if (sigFd >= 0) fds[n++] = {sigFd, POLLIN, 0};
     if (withInput) {
       if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
-      if (g_keyboardFd >= 0) fds[n++] = {g_keyboardFd, POLLIN, 0};
+      if (withKeyboard && g_keyboardFd >= 0) fds[n++] = {g_keyboardFd, POLLIN, 0};
     }
     int r = poll(fds, static_cast<nfds_t>(n), timeout);
     ActOnSignal();
@@ -74,14 +78,21 @@ void WaitForInput(int ms) {
   if (g_hook != nullptr) g_hook();
   ActOnSignal();
   if (ms < 0) ms = 0;
-  PollUntil(MonotonicMs() + ms, true);
+  PollUntil(MonotonicMs() + ms, Sources::WakeAndKeyboard);
+}
+
+void WaitForWake(int ms) {
+  if (g_hook != nullptr) g_hook();
+  ActOnSignal();
+  if (ms < 0) ms = 0;
+  PollUntil(MonotonicMs() + ms, Sources::Wake);
 }
 
 void SleepMs(int ms) {
   if (g_hook != nullptr) g_hook();
   ActOnSignal();
   if (ms <= 0) return;
-  PollUntil(MonotonicMs() + ms, false);
+  PollUntil(MonotonicMs() + ms, Sources::SignalsOnly);
 }
 
 void SetInputWake() {
