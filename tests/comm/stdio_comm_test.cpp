@@ -313,6 +313,18 @@ TEST_P(StdioLine, StopThreadsTwiceIsHarmlessAndTheThreadsStartAgain) {
   EXPECT_EQ(ReadBytes(line_.boardRead, 2, 500), "y");
 }
 
+// A stop that comes while the writer resets its wake event must not be
+// lost: every stop finds both threads finished long before its bound.
+TEST_P(StdioLine, EveryStopFindsTheThreadsFinished) {
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    const auto start = std::chrono::steady_clock::now();
+    comm_.StopThreads();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_LT(took, std::chrono::milliseconds(StdioComm::kStopWaitMs / 2)) << "cycle " << cycle;
+    ASSERT_TRUE(comm_.StartThreads());
+  }
+}
+
 TEST_P(StdioLine, IdleLineCostsNoProcessorTime) {
   const double before = CpuSeconds();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
