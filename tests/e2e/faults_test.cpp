@@ -25,6 +25,7 @@
 
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/telnet_door.h"
 #include "support/telnet_peer.h"
 
 namespace {
@@ -66,50 +67,6 @@ class Random {
   std::uint64_t state_;
 };
 
-// The door installed by a board: door32.sys names the board's end of a
-// loopback TCP pair, which the door inherits; the test is the caller.
-class LineDoor {
- public:
-  // `bufferBytes` > 0 shrinks both ends' socket buffers, so a caller who
-  // stops reading pushes back on the door within a few screens.
-  // `pty`: the sysop's console is a pseudo-terminal.
-  explicit LineDoor(int bufferBytes = 0, bool pty = false)
-      : install_("4\nnode\nSysop Name\nTest Board\n") {
-    auto [board, caller] = MakeLoopbackPair(bufferBytes);
-    board_ = board;
-    caller_ = caller;
-    install_.WriteFile("node/door32.sys", "2\n" + std::to_string(board_) +
-                                              "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
-    DoorStart start;
-    start.args = {"/N1"};
-    start.inheritFd = board_;
-    start.pty = pty;
-    process_ = std::make_unique<DoorProcess>(install_, start);
-  }
-  ~LineDoor() {
-    process_.reset();
-    CloseFd(board_);
-    CloseFd(caller_);
-  }
-  int Caller() const { return caller_; }
-  DoorProcess& Process() { return *process_; }
-  bool ReadToMenu() { return ReadUntil(caller_, kMenuEnd, kWaitMs).find(kMenuEnd) != std::string::npos; }
-  // The caller hangs up: a plain close, or a reset (no lingering, RST).
-  void HangUp(bool reset) {
-    if (reset) {
-      linger l{1, 0};
-      setsockopt(caller_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    }
-    CloseFd(caller_);
-    caller_ = -1;
-  }
-
- private:
-  DoorInstall install_;
-  int board_ = -1;
-  int caller_ = -1;
-  std::unique_ptr<DoorProcess> process_;
-};
 
 // A field of /proc/<pid>/status in KiB ("VmRSS:", "VmHWM:"), -1 when gone.
 long StatusKb(int pid, const std::string& field) {
@@ -232,9 +189,9 @@ TEST(FaultsE2E, CallerHangingUpMidScreenEndsWithCode10) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ": key " + key + ", " +
                  std::to_string(readBytes) + " bytes read, " + (reset ? "reset" : "close") +
                  (pty ? ", console on a pty" : ""));
-    LineDoor door(0, pty);
+    TelnetDoor door({.pty = pty});
     const std::string mode = pty ? TerminalModeOf(door.Process().PtyFd()) : "";
-    ASSERT_TRUE(door.ReadToMenu());
+    ASSERT_TRUE(door.ReachesMenu());
     SendAll(door.Caller(), std::string(1, key));
     ReadCount(door.Caller(), readBytes, 300);
     door.HangUp(reset);
@@ -275,8 +232,8 @@ TEST(FaultsE2E, FloodOfCommandsKeepsMemoryBoundedAndTheDoorAnswering) {
     if (command >= 253) flood += static_cast<char>(r >> 24);  // DO / DONT option
   }
 
-  LineDoor door;
-  ASSERT_TRUE(door.ReadToMenu());
+  TelnetDoor door;
+  ASSERT_TRUE(door.ReachesMenu());
   const int pid = door.Process().Pid();
   const long rssBefore = StatusKb(pid, "VmRSS:");
   long rssPeakDuring = rssBefore;
@@ -334,8 +291,8 @@ std::string AnswerTo(int option) {
 }
 
 TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
-  LineDoor door;
-  ASSERT_TRUE(door.ReadToMenu());
+  TelnetDoor door;
+  ASSERT_TRUE(door.ReachesMenu());
   std::string requests;
   std::string answers;
   for (std::uint8_t verb : {253, 254}) {  // DO, DONT
@@ -356,8 +313,8 @@ TEST(FaultsE2E, WillAndWontVanishWithTheirOptionAndGetNoAnswer) {
   // Every option value, the menu's own keys, ESC and 255 among them: none
   // may reach the door as a key (no redraw, no screen, no quit) and none is
   // answered.
-  LineDoor door;
-  ASSERT_TRUE(door.ReadToMenu());
+  TelnetDoor door;
+  ASSERT_TRUE(door.ReachesMenu());
   std::string requests;
   for (std::uint8_t verb : {251, 252}) {  // WILL, WONT
     for (int option = 0; option <= 255; ++option) {
@@ -390,8 +347,8 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
       {"doubled 255 cut in two", {"\xff"s, "\xff"s}, "", 1},
       {"command at the very end", {"\xff\xf1"s, "\xff"s, "\xf9"s}, "", 0},
   };
-  LineDoor door;
-  ASSERT_TRUE(door.ReadToMenu());
+  TelnetDoor door;
+  ASSERT_TRUE(door.ReachesMenu());
   for (const Case& c : cases) {
     for (const std::string& piece : c.pieces) {
       SendAll(door.Caller(), piece);
@@ -472,8 +429,8 @@ TEST(FaultsE2E, CallerWhoStopsReadingBlocksTheDoorUntilTheLineGoes) {
   const int kCycles = 300;
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "close");
-    LineDoor door(4096);
-    ASSERT_TRUE(door.ReadToMenu());
+    TelnetDoor door({.bufferBytes = 4096});
+    ASSERT_TRUE(door.ReachesMenu());
     std::string keys;
     for (int i = 0; i < kCycles; ++i) keys += "1x";
     SendAll(door.Caller(), keys);

@@ -32,6 +32,7 @@
 #include "screen/presenter.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/telnet_door.h"
 #include "support/telnet_peer.h"
 
 namespace {
@@ -281,36 +282,6 @@ std::string Cycles(int cycles) {
   return all;
 }
 
-// The door on a telnet socket from door32.sys, the test as board and caller.
-class LineDoor {
- public:
-  LineDoor(int bufferBytes, int minutes, bool pty) : install_("4\nnode\nSysop Name\nTest Board\n") {
-    auto [board, caller] = MakeLoopbackPair(bufferBytes);
-    board_ = board;
-    caller_ = caller;
-    install_.WriteFile("node/door32.sys", "2\n" + std::to_string(board_) +
-                                              "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n" +
-                                              std::to_string(minutes) + "\n1\n1\n");
-    DoorStart start;
-    start.args = {"/N1"};
-    start.inheritFd = board_;
-    start.pty = pty;
-    process_ = std::make_unique<DoorProcess>(install_, start);
-  }
-  ~LineDoor() {
-    process_.reset();
-    CloseFd(board_);
-    CloseFd(caller_);
-  }
-  int Caller() const { return caller_; }
-  DoorProcess& Process() { return *process_; }
-
- private:
-  DoorInstall install_;
-  int board_ = -1;
-  int caller_ = -1;
-  std::unique_ptr<DoorProcess> process_;
-};
 
 // The board keeps its end open after the door, so the caller's stream has
 // no end of its own: read until nothing comes for a while.
@@ -325,29 +296,11 @@ std::string ReadUntilQuiet(int fd, int quietMs, int ms) {
   return all;
 }
 
-// Waits (at most `ms`) until the door's output to a caller who reads
-// nothing has stopped growing: the door is then stuck on a full line.
-void WaitUntilStuck(int fd, int ms) {
-  long long start = NowMs();
-  int last = -1;
-  long long stableSince = start;
-  while (NowMs() - start < ms) {
-    int unread = 0;
-    ioctl(fd, FIONREAD, &unread);
-    if (unread != last) {
-      last = unread;
-      stableSince = NowMs();
-    } else if (NowMs() - stableSince >= 300) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 const std::string& kAnnouncements = expected::kTelnetAnnouncements;
 
 TEST(NothingLostE2E, TimeUpTextIsWholeAtTheCallerWhenTheDoorHasGone) {
-  LineDoor door(0, 0, false);
+  TelnetDoor door({.minutes = 0});
   // The caller reads nothing until the door has ended.
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
   const std::string got = UnescapeTelnet(ReadUntilQuiet(door.Caller(), 300, kWaitMs));
@@ -370,7 +323,7 @@ TEST(NothingLostE2E, QuitAfterABacklogDeliversEveryScreenFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LineDoor door(c.bufferBytes, 60, false);
+    TelnetDoor door({.bufferBytes = c.bufferBytes});
     std::string keys;
     for (int i = 0; i < c.cycles; ++i) keys += "1x";
     SendAll(door.Caller(), keys + "9");
@@ -402,7 +355,7 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
   // sysop presses alt-K; once the caller reads, every screen arrives, then
   // the kick text, then the door is gone.
   const int kCycles = 150;
-  LineDoor door(4096, 60, true);
+  TelnetDoor door({.pty = true, .bufferBytes = 4096});
   const std::string mode = TerminalModeOf(door.Process().PtyFd());
   ASSERT_TRUE(door.Process().ConsoleShows("Selection", kWaitMs));
   std::string keys;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/door_process.h"
+#include "support/telnet_door.h"
 #include "support/telnet_peer.h"
 
 namespace {
@@ -39,24 +40,6 @@ void Figure(const std::string& name, long long value) {
   std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
 }
 
-// Waits (at most `ms`) until the door's output to a caller who reads
-// nothing has stopped growing: the door is then stuck on a full line.
-void WaitUntilStuck(int fd, int ms) {
-  long long start = NowMs();
-  int last = -1;
-  long long stableSince = start;
-  while (NowMs() - start < ms) {
-    int unread = 0;
-    ioctl(fd, FIONREAD, &unread);
-    if (unread != last) {
-      last = unread;
-      stableSince = NowMs();
-    } else if (NowMs() - stableSince >= 300) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 DoorStart OnTerminal(std::vector<std::string> args) {
   DoorStart start;

@@ -6,6 +6,7 @@
 
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/telnet_door.h"
 
 namespace {
 
@@ -17,41 +18,6 @@ using expected::kMenuEnd;
 const std::string& kMenuFirst = expected::kMenu;
 const std::string& kWillEchoWillBinary = expected::kTelnetAnnouncements;
 
-// A door installed with a door32.sys naming the board's end of the pair.
-class TelnetDoor {
- public:
-  explicit TelnetDoor(int minutes = 60, bool pty = false, int handle = -2)
-      : install_("4\nnode\nSysop Name\nTest Board\n") {
-    pair_ = MakeLoopbackPair();
-    int fd = handle == -2 ? pair_.board : handle;
-    install_.WriteFile("node/door32.sys", "2\n" + std::to_string(fd) +
-                                              "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n" +
-                                              std::to_string(minutes) + "\n1\n1\n");
-    DoorStart start{{"/N1"}};
-    start.inheritFd = pair_.board;
-    start.pty = pty;
-    process_ = std::make_unique<DoorProcess>(install_, start);
-  }
-  ~TelnetDoor() {
-    process_.reset();
-    CloseFd(pair_.board);
-    CloseFd(pair_.caller);
-  }
-  int Caller() const { return pair_.caller; }
-  int Board() const { return pair_.board; }
-  DoorProcess& Process() { return *process_; }
-  // The bytes up to and including the first menu.
-  std::string ReadToMenu() { return ReadUntil(Caller(), kMenuEnd, kWaitMs); }
-  void CloseCaller() {
-    CloseFd(pair_.caller);
-    pair_.caller = -1;
-  }
-
- private:
-  DoorInstall install_;
-  LoopbackPair pair_;
-  std::unique_ptr<DoorProcess> process_;
-};
 
 TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBoard) {
   TelnetDoor door;
@@ -93,12 +59,12 @@ TEST(TelnetE2E, DoubledByteFromCallerIsOneKey) {
 TEST(TelnetE2E, CallerClosingEndsWithCode10WithinASecond) {
   TelnetDoor door;
   door.ReadToMenu();
-  door.CloseCaller();
+  door.HangUp();
   EXPECT_EQ(door.Process().Wait(1500), 10);
 }
 
 TEST(TelnetE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
-  TelnetDoor door(0);
+  TelnetDoor door({.minutes = 0});
   bool closed = false;
   std::string got = ReadFor(door.Caller(), 2000);
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
@@ -111,13 +77,13 @@ TEST(TelnetE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
 
 TEST(TelnetE2E, BadHandlesEndWithCarrierLost) {
   for (int handle : {-1, 0}) {  // none, and standard input (/dev/null: not a socket)
-    TelnetDoor door(60, false, handle);
+    TelnetDoor door({.handle = handle});
     EXPECT_EQ(door.Process().Wait(kWaitMs), 10) << handle;
   }
 }
 
 TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {
-  TelnetDoor door(60, true);
+  TelnetDoor door({.pty = true});
   door.ReadToMenu();
   door.Process().TypeOnConsole("\x1bk");
   std::string got = ReadFor(door.Caller(), 1500);
@@ -127,7 +93,7 @@ TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {
 }
 
 TEST(TelnetE2E, SysopHangupClosesTheConnection) {
-  TelnetDoor door(60, true);
+  TelnetDoor door({.pty = true});
   door.ReadToMenu();
   door.Process().TypeOnConsole("\x1bh");
   bool closed = false;
@@ -137,7 +103,7 @@ TEST(TelnetE2E, SysopHangupClosesTheConnection) {
 }
 
 TEST(TelnetE2E, ByteFromTheDoorGoesOutDoubled) {
-  TelnetDoor door(60, true);
+  TelnetDoor door({.pty = true});
   door.ReadToMenu();
   door.Process().TypeOnConsole("\x1b" "c");  // chat: the caller's keys are echoed
   ReadUntil(door.Caller(), "\r\n\r\n", kWaitMs);

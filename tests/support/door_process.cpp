@@ -263,28 +263,6 @@ std::string DoorProcess::StdErr(int ms) {
   return stderr_;
 }
 
-LoopbackPair MakeLoopbackPair() {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) Fail("socket");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) Fail("bind");
-  if (listen(listener, 1) != 0) Fail("listen");
-  socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  LoopbackPair pair;
-  pair.caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (connect(pair.caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) Fail("connect");
-  pair.board = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  if (pair.board < 0) Fail("accept");
-  close(listener);
-  int one = 1;
-  setsockopt(pair.caller, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return pair;
-}
-
 std::string ReadUntil(int fd, const std::string& needle, int ms) {
   std::string got;
   long long until = NowMs() + ms;

@@ -104,13 +104,6 @@ class DoorProcess {
   std::thread drainer_;
 };
 
-// A connected TCP pair on loopback: the board's end (handed to the door) and
-// the caller's end (the test).
-struct LoopbackPair {
-  int board = -1;
-  int caller = -1;
-};
-LoopbackPair MakeLoopbackPair();
 
 // Caller-side helpers on a descriptor.
 std::string ReadFor(int fd, int ms);

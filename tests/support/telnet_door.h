@@ -1,0 +1,42 @@
+#pragma once
+// The built door on a telnet socket handed over in door32.sys, the way
+// Linux boards run doors: the test plays both the board (which keeps its
+// end of the connection) and the caller.
+#include <memory>
+#include <string>
+
+#include "support/door_process.h"
+
+struct TelnetDoorSetup {
+  int minutes = 60;      // door32.sys time limit
+  bool pty = false;      // the sysop's console is a pseudo-terminal
+  int bufferBytes = 0;   // > 0: small socket buffers, so back-pressure comes soon
+  int handle = -2;       // the handle door32.sys names; -2: the board's end
+};
+
+class TelnetDoor {
+ public:
+  explicit TelnetDoor(const TelnetDoorSetup& setup = {});
+  ~TelnetDoor();
+  TelnetDoor(const TelnetDoor&) = delete;
+  TelnetDoor& operator=(const TelnetDoor&) = delete;
+
+  int Caller() const { return caller_; }
+  int Board() const { return board_; }
+  DoorProcess& Process() { return *process_; }
+  // The bytes up to and including the end of the first menu.
+  std::string ReadToMenu();
+  bool ReachesMenu();
+  // The caller hangs up: a plain close, or a reset (no lingering, RST).
+  void HangUp(bool reset = false);
+
+ private:
+  DoorInstall install_;
+  int board_ = -1;
+  int caller_ = -1;
+  std::unique_ptr<DoorProcess> process_;
+};
+
+// Waits (at most `ms`) until the door's output to a caller who reads
+// nothing has stopped growing: the door is then stuck on a full line.
+void WaitUntilStuck(int fd, int ms);
