@@ -29,6 +29,27 @@ std::int32_t ReaderWriterComm::GetBaudRate() { return kBaudRate; }
 
 bool ReaderWriterComm::CharAvailable() { return RecvBuffer != nullptr && RecvBuffer->Used() > 0; }
 
+void ReaderWriterComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
+                                       std::int32_t& recvUsed, std::int32_t& sendUsed) {
+  recvFree = sendFree = recvUsed = sendUsed = 0;
+  ProdThreads();
+  if (RecvBuffer != nullptr) {
+    recvFree = RecvBuffer->Free();
+    recvUsed = RecvBuffer->Used();
+  }
+  if (SendBuffer != nullptr && SendLock != nullptr) {
+    // Under the lock, so bytes on their way from the queue to the writer's
+    // staging block are counted exactly once.
+    CommLockHold hold(*SendLock);
+    sendFree = SendBuffer->Free();
+    sendUsed = SendBuffer->Used() + StagedUnsent.load(std::memory_order_acquire);
+  }
+}
+
+void ReaderWriterComm::SetDtr(bool on) {
+  if (!on) Close();
+}
+
 void ReaderWriterComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
   ReaderProc = reader;
   WriterProc = writer;
@@ -47,6 +68,7 @@ bool ReaderWriterComm::StartThreads() {
   RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
   SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
   ReaderStalled = false;
+  StagedUnsent.store(0, std::memory_order_release);
   ResetLineState();
 
   const bool ownLoops = ReaderProc == nullptr || WriterProc == nullptr;

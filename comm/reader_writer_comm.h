@@ -27,6 +27,11 @@ class ReaderWriterComm : public QueuedComm {
   // The reader watches the line itself and queues what arrives, so a look
   // at the count is enough.
   bool CharAvailable() override;
+  // Bytes the writer has staged and not yet sent count as still queued.
+  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
+                       std::int32_t& sendUsed) override;
+  // Dropping DTR hangs up: the line is closed.
+  void SetDtr(bool on) override;
   void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
   // Makes the queues, events, locks and both threads.  False when one could
@@ -47,6 +52,8 @@ class ReaderWriterComm : public QueuedComm {
   virtual void ResetLineState() {}
   // After a stop: `allEnded` when both threads finished in time.
   virtual void ThreadsStopped(bool allEnded) { (void)allEnded; }
+  // Asked by GetBufferStatus before it reads the counts.
+  virtual void ProdThreads() {}
   // Marks the line gone and wakes the main thread's wait.
   void LoseConnection();
 
@@ -62,6 +69,9 @@ class ReaderWriterComm : public QueuedComm {
   std::unique_ptr<CommEvent> StopWake;
   std::unique_ptr<CommThread> WriterThread;
   std::unique_ptr<CommThread> ReaderThread;
+  // Bytes the writer has taken from SendBuffer and not yet sent; they
+  // count as queued (GetBufferStatus, DrainOutput).
+  std::atomic<std::int32_t> StagedUnsent{0};
 
  private:
   void ReleaseThreadObjects();

@@ -24,28 +24,6 @@ void StdioComm::OpenHandle(CommHandle) {
   InitFailed = !StartThreads();
 }
 
-// The reader watches both descriptors on its own, so unlike a line that
-// only reads when asked there is nobody to prod here.
-void StdioComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
-                                std::int32_t& recvUsed, std::int32_t& sendUsed) {
-  recvFree = sendFree = recvUsed = sendUsed = 0;
-  if (RecvBuffer != nullptr) {
-    recvFree = RecvBuffer->Free();
-    recvUsed = RecvBuffer->Used();
-  }
-  if (SendBuffer != nullptr && SendLock != nullptr) {
-    // Under the lock, so bytes on their way from the queue to the writer's
-    // staging block are counted exactly once.
-    CommLockHold hold(*SendLock);
-    sendFree = SendBuffer->Free();
-    sendUsed = SendBuffer->Used() + StagedUnsent.load(std::memory_order_acquire);
-  }
-}
-
-void StdioComm::SetDtr(bool on) {
-  if (!on) Close();
-}
-
 bool StdioComm::Carrier() { return Connected.load(std::memory_order_acquire); }
 
 CommHandle StdioComm::GetHandle() { return Opened ? InputFd : -1; }
@@ -70,7 +48,6 @@ void StdioComm::ResumeCom(bool reopen) {
 }
 
 void StdioComm::ResetLineState() {
-  StagedUnsent.store(0, std::memory_order_release);
   OutputBroken.store(false, std::memory_order_release);
 }
 

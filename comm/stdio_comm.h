@@ -40,9 +40,6 @@ class StdioComm : public ReaderWriterComm {
   // Takes over the two descriptors given at construction and starts the
   // threads; the handle is not used (the door passes 0).
   void OpenHandle(CommHandle handle) override;
-  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
-                       std::int32_t& sendUsed) override;
-  void SetDtr(bool on) override;
   bool Carrier() override;
   // The input descriptor while the line is open, -1 before and after.
   CommHandle GetHandle() override;
@@ -70,9 +67,6 @@ class StdioComm : public ReaderWriterComm {
   platform::StdioEnd Output;  // set by OpenHandle
   bool Opened = false;        // OpenHandle ran and Close has not
 
-  // Bytes the writer has taken from SendBuffer and not yet written; they
-  // count as queued (GetBufferStatus, DrainOutput).
-  std::atomic<std::int32_t> StagedUnsent{0};
   // A write failed for good: the writer writes nothing more.  The code
   // goes into ErrorText once the threads have stopped.
   std::atomic<bool> OutputBroken{false};

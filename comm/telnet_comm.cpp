@@ -60,28 +60,6 @@ void TelnetComm::OpenHandle(CommHandle handle) {
   InitFailed = !StartThreads();
 }
 
-void TelnetComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
-                                 std::int32_t& recvUsed, std::int32_t& sendUsed) {
-  recvFree = sendFree = recvUsed = sendUsed = 0;
-  if (RecvWake != nullptr) RecvWake->Set();
-  if (SendWake != nullptr) SendWake->Set();
-  if (RecvBuffer != nullptr) {
-    recvFree = RecvBuffer->Free();
-    recvUsed = RecvBuffer->Used();
-  }
-  if (SendBuffer != nullptr && SendLock != nullptr) {
-    // Under the lock, so bytes on their way from the queue to the writer's
-    // staging block are counted exactly once.
-    CommLockHold hold(*SendLock);
-    sendFree = SendBuffer->Free();
-    sendUsed = SendBuffer->Used() + StagedUnsent.load(std::memory_order_acquire);
-  }
-}
-
-void TelnetComm::SetDtr(bool on) {
-  if (!on) Close();
-}
-
 // ReadPending only asks the reader to try a receive on its next pass; it
 // costs no system call.
 bool TelnetComm::Carrier() {
@@ -111,12 +89,16 @@ void TelnetComm::ResumeCom(bool reopen) {
   }
 }
 
+void TelnetComm::ProdThreads() {
+  if (RecvWake != nullptr) RecvWake->Set();
+  if (SendWake != nullptr) SendWake->Set();
+}
+
 void TelnetComm::ResetLineState() {
   AnswersOut.clear();
   AnswersOut.reserve(kAnswersCap);
   ReaderAnswers.clear();
   ReaderAnswers.reserve(kReceiveBytes);
-  StagedUnsent.store(0, std::memory_order_release);
   SendBroken.store(false, std::memory_order_release);
   ReadPending.store(true, std::memory_order_release);
 }

@@ -30,9 +30,6 @@ class TelnetComm : public ReaderWriterComm {
   ~TelnetComm() override;
 
   void OpenHandle(CommHandle handle) override;
-  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
-                       std::int32_t& sendUsed) override;
-  void SetDtr(bool on) override;
   bool Carrier() override;
   CommHandle GetHandle() override;
   void Close() override;
@@ -43,6 +40,8 @@ class TelnetComm : public ReaderWriterComm {
 
  protected:
   void ResetLineState() override;
+  // A look at the counts also asks both threads to look at the socket.
+  void ProdThreads() override;
 
  private:
   // One look at the socket: receive, filter, queue; notes a closed or
@@ -65,9 +64,6 @@ class TelnetComm : public ReaderWriterComm {
   std::string AnswersOut;
   // The reader's own answers of one receive, before they join AnswersOut.
   std::string ReaderAnswers;
-  // Escaped bytes the writer has staged and not yet sent; they count as
-  // queued (GetBufferStatus, DrainOutput).
-  std::atomic<std::int32_t> StagedUnsent{0};
   // A send failed for good: the writer sends nothing more.
   std::atomic<bool> SendBroken{false};
 };

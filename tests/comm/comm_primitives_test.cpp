@@ -11,14 +11,9 @@
 #include "comm/comm_thread.h"
 #include "platform/event.h"
 #include "support/telnet_peer.h"
+#include "support/waiting.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 TEST(CommEvent, WithoutCreateEverythingIsHarmlessAndWaitReportsNotSignalled) {
   CommEvent e;

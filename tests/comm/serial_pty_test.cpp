@@ -20,25 +20,9 @@
 #include "comm/serial_comm.h"
 #include "platform/serial.h"
 #include "support/fake_serial_port.h"
+#include "support/waiting.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (MsSince(start) > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 termios SettingsOf(int fd) {
   termios t{};

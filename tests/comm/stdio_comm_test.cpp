@@ -21,25 +21,9 @@
 #include <thread>
 
 #include "platform/wait.h"
+#include "support/waiting.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (MsSince(start) > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Every byte value, then a pattern in which every seventh byte is 255.
 std::string Pattern(std::size_t n) {

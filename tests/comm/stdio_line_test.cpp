@@ -15,14 +15,9 @@
 #include <thread>
 
 #include "platform/event.h"
+#include "support/waiting.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 struct Pipe {
   int readEnd = -1;

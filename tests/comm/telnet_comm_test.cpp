@@ -14,10 +14,9 @@
 
 #include "comm/dispatch.h"
 #include "support/telnet_peer.h"
+#include "support/waiting.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string B(std::initializer_list<int> bytes) {
   std::string s;
@@ -26,19 +25,6 @@ std::string B(std::initializer_list<int> bytes) {
 }
 
 const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0});
-
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (MsSince(start) > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 std::string Escape(const std::string& data) {
   std::string out;
@@ -57,8 +43,6 @@ std::string Pattern(std::size_t n) {
   }
   return s;
 }
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 class TelnetLine : public ::testing::Test {
  protected:
