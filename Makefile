@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE ?= cmake
 
-.PHONY: all build run serve test test-asan test-tsan fuzz fuzz-ci bench clean
+.PHONY: all build run serve test test-asan test-tsan fuzz fuzz-ci bench clean format format-check
 
 all: build
 
@@ -53,6 +53,15 @@ bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build-bench -j $(JOBS)
 	bench/run-all build-bench
+
+# The tree's layout is .clang-format's; format-check fails on any file that differs.
+CLANG_FORMAT ?= clang-format
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+format:
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+format-check:
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-bench

@@ -58,7 +58,8 @@ constexpr Step kVt240Steps[] = {
     {Mode::RawLn, "\x1b*B G3 ASCII Character Set"},
     {Mode::RawLn, "\x1b#3Double Height Top    P$KeE"},
     {Mode::RawLn, "\x1b#4Double Height Bottom L5liM"},
-    {Mode::RawLn, "\x1b" "FV<dd>CC22\x1bG"},
+    {Mode::RawLn, "\x1b"
+                  "FV<dd>CC22\x1bG"},
 };
 
 constexpr Step kTvi912Steps[] = {

@@ -15,8 +15,8 @@ namespace bench {
 
 inline std::string AnsiArtStream(std::size_t bytes) {
   static const char kShades[] = "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\xfe\xff";
-  static const char* const kColours[] = {"\x1b[0;31m", "\x1b[1;33m", "\x1b[0;34;47m",
-                                         "\x1b[1;32m", "\x1b[0m",    "\x1b[1;35;40m",
+  static const char* const kColours[] = {"\x1b[0;31m", "\x1b[1;33m",   "\x1b[0;34;47m",
+                                         "\x1b[1;32m", "\x1b[0m",      "\x1b[1;35;40m",
                                          "\x1b[36m",   "\x1b[1;37;44m"};
   static const char kText[] = " The Board of Bytes - node 1 - call again ";
   std::string out;
@@ -37,7 +37,8 @@ inline std::string AnsiArtStream(std::size_t bytes) {
       out += kColours[next(8)];
       int run = 1 + static_cast<int>(next(12));
       if (next(6) == 0) {
-        for (int i = 0; i < run && column < 79; ++i, ++column) out += kText[(column + i) % (sizeof kText - 1)];
+        for (int i = 0; i < run && column < 79; ++i, ++column)
+          out += kText[(column + i) % (sizeof kText - 1)];
       } else {
         char shade = kShades[next(sizeof kShades - 1)];
         for (int i = 0; i < run && column < 79; ++i, ++column) out += shade;
@@ -55,7 +56,8 @@ inline std::string AnsiArtStream(std::size_t bytes) {
 inline std::string TextStream(std::size_t bytes) {
   static const char* const kLines[] = {
       "Welcome to the board! New users please read the rules in bulletin 1.",
-      "The file areas are open\xff" "24 hours; uploads earn double credit.",
+      "The file areas are open\xff"
+      "24 hours; uploads earn double credit.",
       "Door games: pick one from the menu, press 9 to leave any of them.",
       "Sysop chat is available most evenings; page with the C key.",
   };

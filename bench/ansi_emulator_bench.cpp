@@ -29,7 +29,8 @@ const std::string& ArtStream() {
 const std::string& PlainText() {
   static const std::string text = [] {
     std::string t;
-    while (t.size() < kStreamBytes) t += "Line of plain text the door shows a caller, a menu or a help screen.\r\n";
+    while (t.size() < kStreamBytes)
+      t += "Line of plain text the door shows a caller, a menu or a help screen.\r\n";
     return t;
   }();
   return text;
@@ -86,9 +87,13 @@ void Run(benchmark::State& state, const std::string& stream) {
 }
 
 void BM_AnsiEmulatorArtStream(benchmark::State& state) { Run<FeedAsDoorTexts>(state, ArtStream()); }
-void BM_AnsiEmulatorArtStreamByteAtATime(benchmark::State& state) { Run<FeedByteAtATime>(state, ArtStream()); }
+void BM_AnsiEmulatorArtStreamByteAtATime(benchmark::State& state) {
+  Run<FeedByteAtATime>(state, ArtStream());
+}
 void BM_AnsiEmulatorPlainText(benchmark::State& state) { Run<FeedAsDoorTexts>(state, PlainText()); }
-void BM_AnsiEmulatorPlainTextByteAtATime(benchmark::State& state) { Run<FeedByteAtATime>(state, PlainText()); }
+void BM_AnsiEmulatorPlainTextByteAtATime(benchmark::State& state) {
+  Run<FeedByteAtATime>(state, PlainText());
+}
 
 BENCHMARK(BM_AnsiEmulatorArtStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiEmulatorArtStreamByteAtATime)->Unit(benchmark::kMillisecond);
@@ -99,7 +104,8 @@ BENCHMARK(BM_AnsiEmulatorPlainTextByteAtATime)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!FeedsAgree(ArtStream()) || !FeedsAgree(PlainText())) {
-    std::fprintf(stderr, "ansi_emulator_bench: AnsiWrite and AnsiPutChar draw different pictures\n");
+    std::fprintf(stderr,
+                 "ansi_emulator_bench: AnsiWrite and AnsiPutChar draw different pictures\n");
     return 1;
   }
   benchmark::Initialize(&argc, argv);

@@ -56,8 +56,7 @@ void BM_ByteQueuePartialTakes(benchmark::State& state) {
   std::vector<std::uint8_t> in(255, 'y');
   std::vector<std::uint8_t> out(kCapacity);
   for (auto _ : state) {
-    while (queue.Put(in.data(), 255) == 255) {
-    }
+    while (queue.Put(in.data(), 255) == 255) {}
     queue.Get(out.data(), 1000, true);
     benchmark::DoNotOptimize(out.data());
   }

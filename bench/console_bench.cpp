@@ -52,23 +52,25 @@ Flush FlushNow() {
 // The menu as the door draws it.
 void DrawMenu() {
   DoorClearScreen();
-  for (const char* line : {"|15[|101|15] |11ANSI     Test Suite", "|15[|102|15] |11VT240    Test Suite",
-                           "|15[|103|15] |11TVI-912c Test Suite", "|15[|124|15] |11ANSI Music",
-                           "|15[|109|15] |11Quit", "|14", "Selection|15:|11"}) {
+  for (const char* line :
+       {"|15[|101|15] |11ANSI     Test Suite", "|15[|102|15] |11VT240    Test Suite",
+        "|15[|103|15] |11TVI-912c Test Suite", "|15[|124|15] |11ANSI Music", "|15[|109|15] |11Quit",
+        "|14", "Selection|15:|11"}) {
     DoorWritePipeLn(line);
   }
 }
 
 // The ANSI test screen up to its pause, as the caller receives it.
 void DrawAnsiScreen() {
-  DoorWrite(
-      "\x1b[20;1HRow 25 Before Clear Screen"
-      "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
-      "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
-      "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
-      "\x1b[5mBlink\x1b[0m \x1b[6mRAPID Blink\x1b[0m \x1b[1mHigh\x1b[0m and \x1b[2mLow\x1b[0m Intensity\r\n"
-      "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m \x1b[7mReverse \x1b[0m\x1b[=1h 80x40 Column Mode\r\n"
-      "Bell \a\r\n");
+  DoorWrite("\x1b[20;1HRow 25 Before Clear Screen"
+            "Screen Clear Test\x1b[2JScreen Should Be Cleared (note cursor position).\r\n"
+            "\x1b[5;1HClear End of Line Test   12345\x1b[5;25H\x1b[K\r\n"
+            "Line # 5 Should only read Clear End of Line Test, no numbers\r\n"
+            "\x1b[5mBlink\x1b[0m \x1b[6mRAPID Blink\x1b[0m \x1b[1mHigh\x1b[0m and "
+            "\x1b[2mLow\x1b[0m Intensity\r\n"
+            "\x1b[3mItalics \x1b[0m \x1b[4mUnderline\x1b[0m \x1b[7mReverse \x1b[0m\x1b[=1h 80x40 "
+            "Column Mode\r\n"
+            "Bell \a\r\n");
   DoorWritePipe("-=:[PAUSE]:=-");
 }
 
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
   FlushNow();
   const long long floodWrites = g_writes - writesBefore;
   const long long floodBytes = g_bytes - bytesBefore;
-  const std::size_t pictures = floodMiB * static_cast<std::size_t>(std::count(art.begin(), art.end(), 'J'));
+  const std::size_t pictures =
+      floodMiB * static_cast<std::size_t>(std::count(art.begin(), art.end(), 'J'));
   const int wrong = WrongCells();
   PresenterStopForTest();
 
@@ -165,10 +168,13 @@ int main(int argc, char** argv) {
              bench::Verdict(nothing.bytes == 0));
   bench::Row("sysop terminal: flood of " + std::to_string(floodMiB) + " MiB art (" +
                  std::to_string(pictures) + " pictures, " + std::to_string(floodMs) + " ms)",
-             std::to_string(floodWrites) + " writes, " + bench::Fixed(static_cast<double>(floodBytes) / 1024, 0) +
-                 " KiB");
-  bench::Row("sysop terminal: after the flood, cells unlike the model", std::to_string(wrong) +
-                 (g_terminal.unknown ? " (+" + std::to_string(g_terminal.unknown) + " unknown sequences)" : ""),
-             "0", bench::Verdict(wrong == 0 && g_terminal.unknown == 0));
+             std::to_string(floodWrites) + " writes, " +
+                 bench::Fixed(static_cast<double>(floodBytes) / 1024, 0) + " KiB");
+  bench::Row(
+      "sysop terminal: after the flood, cells unlike the model",
+      std::to_string(wrong) +
+          (g_terminal.unknown ? " (+" + std::to_string(g_terminal.unknown) + " unknown sequences)"
+                              : ""),
+      "0", bench::Verdict(wrong == 0 && g_terminal.unknown == 0));
   return 0;
 }

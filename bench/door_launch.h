@@ -232,9 +232,9 @@ class DoorUnderTest {
 
 // What /proc tells about a whole process (every thread of it).
 struct ProcessUsage {
-  double cpuSeconds = 0;          // utime + stime of /proc/<pid>/stat
-  long long runNs = 0;            // time on a CPU, summed over the threads' schedstat
-  long long voluntarySwitches = 0;    // summed over /proc/<pid>/task/*/status
+  double cpuSeconds = 0;            // utime + stime of /proc/<pid>/stat
+  long long runNs = 0;              // time on a CPU, summed over the threads' schedstat
+  long long voluntarySwitches = 0;  // summed over /proc/<pid>/task/*/status
   long long involuntarySwitches = 0;
   int threads = 0;
 };
@@ -243,7 +243,8 @@ inline long long StatusField(const std::string& path, const std::string& key) {
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ':') {
+    if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() &&
+        line[key.size()] == ':') {
       return std::atoll(line.c_str() + key.size() + 1);
     }
   }
@@ -265,7 +266,8 @@ inline ProcessUsage ReadUsage(int pid) {
       if (number == 14) utime = std::atoll(field.c_str());
       if (number == 15) stime = std::atoll(field.c_str());
     }
-    usage.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    usage.cpuSeconds =
+        static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator(base + "/task", ec)) {

@@ -24,8 +24,8 @@ constexpr double kMaxWakeupsPerSecond = 20;
 constexpr int kMenuWaitMs = 5000;
 
 struct IdleFigures {
-  double cpuPercent = 0;     // of one core, from utime + stime
-  double runPercent = 0;     // of one core, from the threads' schedstat
+  double cpuPercent = 0;  // of one core, from utime + stime
+  double runPercent = 0;  // of one core, from the threads' schedstat
   double wakeupsPerSecond = 0;
   int threads = 0;
 };
@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
   const int code = node.Quit(kMenuWaitMs);
 
   const std::string span = " (" + std::to_string(seconds) + " s)";
-  bench::Row("idle door: CPU, utime+stime" + span, bench::Fixed(doorFigures.cpuPercent, 3) + " % of a core",
-             "<= 0.1 %", bench::Verdict(doorFigures.cpuPercent <= kMaxCpuPercent));
+  bench::Row("idle door: CPU, utime+stime" + span,
+             bench::Fixed(doorFigures.cpuPercent, 3) + " % of a core", "<= 0.1 %",
+             bench::Verdict(doorFigures.cpuPercent <= kMaxCpuPercent));
   bench::Row("idle door: CPU, schedstat run time" + span,
              bench::Fixed(doorFigures.runPercent, 4) + " % of a core");
   bench::Row("idle door: wake-ups (voluntary switches, " + std::to_string(doorFigures.threads) +

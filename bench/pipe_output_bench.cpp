@@ -29,7 +29,9 @@ class RecordingLine : public CommObject {
   std::uint64_t sum = 0;
 
   void OpenHandle(CommHandle) override {}
-  bool OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) override { return true; }
+  bool OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) override {
+    return true;
+  }
   bool OpenPortNumber(std::uint8_t) override { return true; }
   void GetModemStatus(std::uint8_t& line, std::uint8_t& modem) override {
     line = 0;
@@ -70,9 +72,12 @@ class RecordingLine : public CommObject {
 
 // The door's menu, as the menu writes it.
 constexpr const char* kMenuLines[] = {
-    "|15[|101|15] |11ANSI     Test Suite", "|15[|102|15] |11VT240    Test Suite",
-    "|15[|103|15] |11TVI-912c Test Suite", "|15[|124|15] |11ANSI Music",
-    "|15[|109|15] |11Quit",                "|14",
+    "|15[|101|15] |11ANSI     Test Suite",
+    "|15[|102|15] |11VT240    Test Suite",
+    "|15[|103|15] |11TVI-912c Test Suite",
+    "|15[|124|15] |11ANSI Music",
+    "|15[|109|15] |11Quit",
+    "|14",
     "Selection|15:|11",
 };
 

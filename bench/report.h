@@ -17,8 +17,8 @@ inline std::string Fixed(double value, int decimals) {
 }
 
 // `verdict` is "met", "MISSED" or "" (a reference figure with no target).
-inline void Row(const std::string& figure, const std::string& value,
-                const std::string& target = "", const std::string& verdict = "") {
+inline void Row(const std::string& figure, const std::string& value, const std::string& target = "",
+                const std::string& verdict = "") {
   std::printf("| %s | %s | %s | %s |\n", figure.c_str(), value.c_str(), target.c_str(),
               verdict.c_str());
   std::fflush(stdout);
@@ -30,7 +30,8 @@ inline std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
 inline double Percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
-  std::size_t rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(samples.size()) + 0.999999);
+  std::size_t rank =
+      static_cast<std::size_t>(p / 100.0 * static_cast<double>(samples.size()) + 0.999999);
   if (rank < 1) rank = 1;
   if (rank > samples.size()) rank = samples.size();
   return samples[rank - 1];

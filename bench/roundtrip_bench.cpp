@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
 
   const double doorP50 = bench::Percentile(door, 50), doorP99 = bench::Percentile(door, 99);
   const double echoP50 = bench::Percentile(echo, 50), echoP99 = bench::Percentile(echo, 99);
-  const std::string n = std::to_string(door.size()) + " keys, " + std::to_string(replyBytes) +
-                        "-byte redraw";
+  const std::string n =
+      std::to_string(door.size()) + " keys, " + std::to_string(replyBytes) + "-byte redraw";
   bench::Row("key round trip, door p50 (" + n + ")", bench::Fixed(doorP50 * 1000, 0) + " us");
   bench::Row("key round trip, door p99", bench::Fixed(doorP99 * 1000, 0) + " us", "<= 2000 us",
              bench::Verdict(doorP99 <= kMaxP99Ms));
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
              "<= 10 x", bench::Verdict(doorP99 / echoP99 <= kMaxTimesEcho));
   bench::Row("key round trip, door / echo at p50", bench::Fixed(doorP50 / echoP50, 1) + " x");
   if (door.size() != static_cast<std::size_t>(keys) || code != 0) {
-    std::fprintf(stderr, "roundtrip_bench: %zu of %d redraws, exit code %d\n", door.size(), keys, code);
+    std::fprintf(stderr, "roundtrip_bench: %zu of %d redraws, exit code %d\n", door.size(), keys,
+                 code);
     return 1;
   }
   return 0;

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   bench::Row("start-up to the first menu byte, median (" + n + ")", bench::Fixed(median, 2) + " ms",
              "< 20 ms", bench::Verdict(median < kMaxStartupMs));
   bench::Row("start-up to the first menu byte, slowest", bench::Fixed(worst, 2) + " ms");
-  bench::Row("peak memory at the menu (VmHWM, largest of " + n + ")", bench::Fixed(peakMiB, 2) + " MiB",
-             "< 8 MiB", bench::Verdict(peakMiB < kMaxPeakMiB));
+  bench::Row("peak memory at the menu (VmHWM, largest of " + n + ")",
+             bench::Fixed(peakMiB, 2) + " MiB", "< 8 MiB", bench::Verdict(peakMiB < kMaxPeakMiB));
   return 0;
 }

@@ -80,7 +80,8 @@ void Receive(int fd, const Expected* expected, Received* out) {
   while (out->bytes < total) {
     ssize_t n = recv(fd, buffer.data(), std::min(buffer.size(), total - out->bytes), 0);
     if (n <= 0) break;
-    if (!expected->Matches(buffer.data(), static_cast<std::size_t>(n), out->bytes)) out->intact = false;
+    if (!expected->Matches(buffer.data(), static_cast<std::size_t>(n), out->bytes))
+      out->intact = false;
     out->bytes += static_cast<std::size_t>(n);
   }
   out->lastNs = bench::NowNs();
@@ -158,9 +159,9 @@ bool Measure(const std::string& name, const std::string& block, std::size_t mib,
              bench::Fixed(bench::Median(door), 1) + " MB/s");
   bench::Row("throughput, plain send() loop, same bytes (" + name + ")",
              bench::Fixed(bench::Median(plain), 1) + " MB/s");
-  bench::Row("throughput, door / plain (" + name + ", median of " + std::to_string(runs) +
-                 " paired runs)",
-             bench::Fixed(share * 100, 1) + " %", ">= 10 %", bench::Verdict(share >= kMinShareOfPlain));
+  bench::Row(
+      "throughput, door / plain (" + name + ", median of " + std::to_string(runs) + " paired runs)",
+      bench::Fixed(share * 100, 1) + " %", ">= 10 %", bench::Verdict(share >= kMinShareOfPlain));
   return true;
 }
 

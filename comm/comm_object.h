@@ -21,8 +21,8 @@ class CommObject {
   std::string ErrorText;    // last comm error, at most 255 characters
 
   virtual void OpenHandle(CommHandle handle) = 0;
-  virtual bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
-                        char parity, std::uint8_t stopBits) = 0;
+  virtual bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                        std::uint8_t stopBits) = 0;
   virtual bool OpenPortNumber(std::uint8_t port) = 0;
   virtual void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) = 0;
   virtual void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,

@@ -31,17 +31,10 @@ void CommCreate(std::int32_t kind) {
   ActiveComm = nullptr;
   g_created.reset();
   switch (kind) {
-    case kSerialKind:
-      g_created = std::make_unique<SerialComm>();
-      break;
-    case kTelnetKind:
-      g_created = std::make_unique<TelnetComm>();
-      break;
-    case kStdioKind:
-      g_created = std::make_unique<StdioComm>();
-      break;
-    default:
-      break;
+    case kSerialKind: g_created = std::make_unique<SerialComm>(); break;
+    case kTelnetKind: g_created = std::make_unique<TelnetComm>(); break;
+    case kStdioKind: g_created = std::make_unique<StdioComm>(); break;
+    default: break;
   }
   ActiveComm = g_created.get();
   if (ActiveComm != nullptr) ActiveComm->SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
@@ -85,8 +78,7 @@ void ReaderThreadEntry(void*) {
     case kStdioKind:
       if (auto* stdio = dynamic_cast<StdioComm*>(ActiveComm)) stdio->ReaderLoop();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -101,8 +93,7 @@ void WriterThreadEntry(void*) {
     case kStdioKind:
       if (auto* stdio = dynamic_cast<StdioComm*>(ActiveComm)) stdio->WriterLoop();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

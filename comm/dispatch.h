@@ -5,7 +5,7 @@
 
 #include "comm/comm_object.h"
 
-extern CommObject* ActiveComm;      // none until CommCreate
+extern CommObject* ActiveComm;       // none until CommCreate
 extern std::int32_t ActiveCommType;  // 1 serial, 2 telnet, 3 standard I/O
 
 void CommUnitInit();

@@ -60,8 +60,8 @@ bool ReaderWriterComm::StartThreads() {
   Terminate.store(false, std::memory_order_release);
   ThreadsStarted = true;
 
-  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone,
-                                            &StopWake}) {
+  for (std::unique_ptr<CommEvent>* event :
+       {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
     *event = std::make_unique<CommEvent>();
     if (!(*event)->Create(false)) return false;
   }

@@ -32,10 +32,8 @@ char KnownParity(char parity) {
     case 'E':
     case 'M':
     case 'N':
-    case 'O':
-      return parity;
-    default:
-      return 'N';
+    case 'O': return parity;
+    default: return 'N';
   }
 }
 
@@ -65,8 +63,8 @@ bool SerialComm::OpenPortNumber(std::uint8_t port) {
   return PortUsable;
 }
 
-bool SerialComm::OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
-                          char parity, std::uint8_t stopBits) {
+bool SerialComm::OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                          std::uint8_t stopBits) {
   const bool ok = OpenPortNumber(port);
   SetLine(baud, parity, dataBits, stopBits);
   return ok;
@@ -95,8 +93,7 @@ void SerialComm::ApplyTimeouts() {
 }
 
 // One stop bit whatever is asked: the door's lines always have one.
-void SerialComm::SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
-                         std::uint8_t) {
+void SerialComm::SetLine(std::int32_t baud, char parity, std::uint8_t dataBits, std::uint8_t) {
   platform::SerialLine line;
   line.baud = baud == kShortFastBaud ? kFastBaud : (baud < 0 ? -1 : baud);
   line.parity = KnownParity(parity);
@@ -148,8 +145,7 @@ void SerialComm::SetDtr(bool on) { Port->SetDtr(on); }
 // bytes wait in the port that it has not taken yet.
 bool SerialComm::CharAvailable() {
   if (RecvBuffer == nullptr) return false;
-  if (RecvBuffer->Used() == 0 && PortUsable && RecvWake != nullptr &&
-      Port->InputWaiting() > 0) {
+  if (RecvBuffer->Used() == 0 && PortUsable && RecvWake != nullptr && Port->InputWaiting() > 0) {
     RecvWake->Set();
   }
   return RecvBuffer->Used() > 0;
@@ -219,4 +215,3 @@ bool SerialComm::DrainOutput(int ms) {
   }
   return true;
 }
-

@@ -15,15 +15,15 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/queued_comm.h"
 #include "comm/comm_thread.h"
+#include "comm/queued_comm.h"
 #include "platform/serial.h"
 
 class SerialComm : public QueuedComm {
  public:
   // The most one read takes: the size of the port's own receive queue.
   static constexpr std::int32_t kReadBytes = 256;
-  static constexpr int kWakeMs = 20000;    // the port thread's idle heartbeat
+  static constexpr int kWakeMs = 20000;     // the port thread's idle heartbeat
   static constexpr int kStopWaitMs = 1000;  // in StopThreads
 
   // A port of this platform.
@@ -99,7 +99,7 @@ class SerialComm : public QueuedComm {
   std::atomic<bool> Terminate{false};
 
   // The port thread's own state (reset by StartThreads before it runs).
-  bool LineGone = false;       // hung up or failed; not watched any more
-  bool WriteBlocked = false;   // the port took less than offered: wait for room
-  bool WriteFailed = false;    // the last write failed outright: try again later
+  bool LineGone = false;      // hung up or failed; not watched any more
+  bool WriteBlocked = false;  // the port took less than offered: wait for room
+  bool WriteFailed = false;   // the last write failed outright: try again later
 };

@@ -99,8 +99,7 @@ void SerialComm::IoThread(void*) {
     if ((ready & (platform::kSecondEventSet | platform::kPortReadable)) != 0) ReadOnce();
     if ((ready & platform::kPortGone) != 0) {
       // Take what the port still holds, then let it go.
-      while (ReadOnce() > 0) {
-      }
+      while (ReadOnce() > 0) {}
       LoseLine();
     }
   }

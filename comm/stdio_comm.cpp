@@ -47,9 +47,7 @@ void StdioComm::ResumeCom(bool reopen) {
   }
 }
 
-void StdioComm::ResetLineState() {
-  OutputBroken.store(false, std::memory_order_release);
-}
+void StdioComm::ResetLineState() { OutputBroken.store(false, std::memory_order_release); }
 
 // The write failure's code is taken only once the writer has ended, so
 // ErrorText is never written by two threads.
@@ -89,8 +87,8 @@ void StdioComm::ReaderLoop() {
       if (RecvWake->WaitFor(kWakeMs)) RecvWake->Reset();
       continue;
     }
-    ready = platform::WaitStdioInput(stalled ? -1 : Input.fd, Output.fd, RecvWake->Platform(),
-                                     kWakeMs);
+    ready =
+        platform::WaitStdioInput(stalled ? -1 : Input.fd, Output.fd, RecvWake->Platform(), kWakeMs);
     if ((ready & platform::kStdioWakeSet) != 0) RecvWake->Reset();
   }
   ReaderDone->Set();
@@ -104,15 +102,13 @@ void StdioComm::ReceiveOnce() {
   std::uint8_t* block = RecvBuffer->Scratch();
   const platform::StdioResult r = platform::StdioRead(Input, block, room);
   switch (r.outcome) {
-    case platform::StdioOutcome::Moved:
-      {
-        CommLockHold hold(*RecvLock);
-        RecvBuffer->Put(block, static_cast<std::int32_t>(r.count));
-      }
+    case platform::StdioOutcome::Moved: {
+      CommLockHold hold(*RecvLock);
+      RecvBuffer->Put(block, static_cast<std::int32_t>(r.count));
+    }
       platform::SetInputWake();
       break;
-    case platform::StdioOutcome::NotNow:
-      break;
+    case platform::StdioOutcome::NotNow: break;
     case platform::StdioOutcome::EndOfFile:
       ErrorText = CommErrorText("Error in communications(1), #", 0);
       LoseConnection();

@@ -23,8 +23,8 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/reader_writer_comm.h"
 #include "comm/comm_thread.h"
+#include "comm/reader_writer_comm.h"
 #include "platform/stdio_line.h"
 
 class StdioComm : public ReaderWriterComm {

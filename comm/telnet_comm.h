@@ -16,8 +16,8 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/reader_writer_comm.h"
 #include "comm/comm_thread.h"
+#include "comm/reader_writer_comm.h"
 #include "comm/telnet_filter.h"
 
 class TelnetComm : public ReaderWriterComm {

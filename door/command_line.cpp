@@ -32,19 +32,13 @@ void ApplyParameter(const std::string& param) {
     case 'P':  // the directory runs to the end of the parameter, uncut
       DoorSettings.DropFilePath = CutText(std::string_view(param).substr(2), kPathCapacity);
       break;
-    case 'L':
-      DoorSession.LocalRequested = true;
-      break;
+    case 'L': DoorSession.LocalRequested = true; break;
     case 'N':  // kept in the byte: /N257 is node 1
       DoorSession.NodeNumber = static_cast<std::uint8_t>(TextToNumber(word.substr(2)) & 0xFF);
       break;
-    case 'S':
-      DoorSession.StdioRequested = true;
-      break;
-    case '?':
-      ShowCommandLineHelp();
-    default:
-      break;
+    case 'S': DoorSession.StdioRequested = true; break;
+    case '?': ShowCommandLineHelp();
+    default: break;
   }
 }
 

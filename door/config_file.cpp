@@ -34,8 +34,8 @@ std::string WithSeparator(std::string dir) {
 
 ConfigParse ParseConfigText(TextFile& file) {
   ConfigParse parsed;
-  std::string* targets[] = {&parsed.lines.DropKind, &parsed.lines.DropDir,
-                            &parsed.lines.SysopName, &parsed.lines.BbsName};
+  std::string* targets[] = {&parsed.lines.DropKind, &parsed.lines.DropDir, &parsed.lines.SysopName,
+                            &parsed.lines.BbsName};
   for (int line = 0; line < 4; ++line) {
     if (file.AtEnd()) {
       parsed.fault = ConfigFault::TooFewLines;
@@ -70,12 +70,9 @@ ConfigLines ReadConfigFile() {
   TextFile file = OpenWithRetry(name);
   ConfigParse parsed = ParseConfigText(file);
   switch (parsed.fault) {
-    case ConfigFault::TooFewLines:
-      FailStartup(kTooFewLinesText, exitcode::ConfigBad);
-    case ConfigFault::BadDropType:
-      FailStartup(kBadDropTypeText, exitcode::ConfigBad);
-    case ConfigFault::None:
-      break;
+    case ConfigFault::TooFewLines: FailStartup(kTooFewLinesText, exitcode::ConfigBad);
+    case ConfigFault::BadDropType: FailStartup(kBadDropTypeText, exitcode::ConfigBad);
+    case ConfigFault::None: break;
   }
   StoreConfig(parsed);
   return parsed.lines;

@@ -38,8 +38,8 @@ enum class ConfigFault {
 
 struct ConfigParse {
   ConfigFault fault = ConfigFault::None;
-  ConfigLines lines;               // the lines read so far
-  std::uint8_t dropType = 0;       // 1-4 when fault is None
+  ConfigLines lines;          // the lines read so far
+  std::uint8_t dropType = 0;  // 1-4 when fault is None
 };
 
 // The rules of the file without side effects: text in, lines or a fault out.

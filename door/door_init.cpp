@@ -6,9 +6,7 @@
 #include "screen/console.h"
 #include "screen/presenter.h"
 
-std::string ProgramDirectory() {
-  return SplitPath(platform::ProgramFilePath()).dir;
-}
+std::string ProgramDirectory() { return SplitPath(platform::ProgramFilePath()).dir; }
 
 void StoreDoorDefaults() {
   DoorSettings = TDoorSettings{};
@@ -38,8 +36,8 @@ namespace {
 // The process cannot go on without its own directory (the configuration
 // lives there): end as a run-time error does, with the system's error code.
 [[noreturn]] void DirectoryFailure(const std::string& dir, int err) {
-  ConsoleLogText("Runtime error " + std::to_string(err) + ": cannot change directory to " +
-                 dir + "\r\n");
+  ConsoleLogText("Runtime error " + std::to_string(err) + ": cannot change directory to " + dir +
+                 "\r\n");
   platform::HaltProcess(err);
 }
 
@@ -70,8 +68,7 @@ void DoorExit() {
     }
   }
   int err = 0;
-  if (!DoorSettings.StartDir.empty() &&
-      !platform::ChangeDirectory(DoorSettings.StartDir, &err)) {
+  if (!DoorSettings.StartDir.empty() && !platform::ChangeDirectory(DoorSettings.StartDir, &err)) {
     platform::SetExitCode(err);
   }
 }

@@ -11,16 +11,11 @@
 
 std::string DropFileName(int kind, int node) {
   switch (kind) {
-    case DropQuarn:
-      return "QUARN" + NumberToText(node) + ".SYS";
-    case DropDorinfo:
-      return "DORINFO" + NumberToText(node) + ".DEF";
-    case DropDoorSys:
-      return "DOOR.SYS";
-    case DropDoor32:
-      return "DOOR32.SYS";
-    default:
-      return {};
+    case DropQuarn: return "QUARN" + NumberToText(node) + ".SYS";
+    case DropDorinfo: return "DORINFO" + NumberToText(node) + ".DEF";
+    case DropDoorSys: return "DOOR.SYS";
+    case DropDoor32: return "DOOR32.SYS";
+    default: return {};
   }
 }
 
@@ -32,20 +27,11 @@ std::int32_t PortDigit(const std::string& line) {
 
 void ParseDropFile(int kind, TextFile& file) {
   switch (kind) {
-    case DropQuarn:
-      ParseQuarn(file);
-      break;
-    case DropDorinfo:
-      ParseDorinfo(file);
-      break;
-    case DropDoorSys:
-      ParseDoorSys(file);
-      break;
-    case DropDoor32:
-      ParseDoor32(file);
-      break;
-    default:
-      break;
+    case DropQuarn: ParseQuarn(file); break;
+    case DropDorinfo: ParseDorinfo(file); break;
+    case DropDoorSys: ParseDoorSys(file); break;
+    case DropDoor32: ParseDoor32(file); break;
+    default: break;
   }
 }
 

@@ -44,24 +44,12 @@ void ParseDoor32(TextFile& file) {
       case 2:  // the comm or socket handle the board leaves open
         DoorSession.CommPort = LeadingNumber(text);
         break;
-      case 3:
-        DoorSession.BaudRate = LeadingNumber(text);
-        break;
-      case 4:
-        StoreText(DoorSettings.BbsSoftware, text, cap::BbsSoftware);
-        break;
-      case 5:
-        CallerInfo.UserRecord = LeadingNumber(text);
-        break;
-      case 6:
-        StoreText(CallerInfo.RealName, text, cap::RealName);
-        break;
-      case 7:
-        StoreText(CallerInfo.UserName, text, cap::UserName);
-        break;
-      case 8:
-        CallerInfo.SecurityLevel = LeadingNumber(text);
-        break;
+      case 3: DoorSession.BaudRate = LeadingNumber(text); break;
+      case 4: StoreText(DoorSettings.BbsSoftware, text, cap::BbsSoftware); break;
+      case 5: CallerInfo.UserRecord = LeadingNumber(text); break;
+      case 6: StoreText(CallerInfo.RealName, text, cap::RealName); break;
+      case 7: StoreText(CallerInfo.UserName, text, cap::UserName); break;
+      case 8: CallerInfo.SecurityLevel = LeadingNumber(text); break;
       case 9:  // the whole line, as in the other kinds
         CallerInfo.TimeLimit = TextToNumber(text);
         break;

@@ -26,30 +26,14 @@ void StoreDoorSysLine(int line, const std::string& text) {
     case 4:  // replaces the node from the command line; kept in the byte
       DoorSession.NodeNumber = static_cast<std::uint8_t>(TextToNumber(text) & 0xFF);
       break;
-    case 5:
-      DoorSession.DteRate = TextToNumber(text);
-      break;
-    case 10:
-      StoreText(CallerInfo.UserName, text, cap::UserName);
-      break;
-    case 11:
-      StoreText(CallerInfo.Location, text, cap::Location);
-      break;
-    case 12:
-      StoreText(CallerInfo.PhoneNumber, text, cap::PhoneNumber);
-      break;
-    case 15:
-      CallerInfo.SecurityLevel = TextToNumber(text);
-      break;
-    case 19:
-      CallerInfo.TimeLimit = TextToNumber(text);
-      break;
-    case 26:
-      CallerInfo.UserRecord = TextToNumber(text);
-      break;
-    case 32:
-      StoreText(CallerInfo.BirthDate, text, cap::BirthDate);
-      break;
+    case 5: DoorSession.DteRate = TextToNumber(text); break;
+    case 10: StoreText(CallerInfo.UserName, text, cap::UserName); break;
+    case 11: StoreText(CallerInfo.Location, text, cap::Location); break;
+    case 12: StoreText(CallerInfo.PhoneNumber, text, cap::PhoneNumber); break;
+    case 15: CallerInfo.SecurityLevel = TextToNumber(text); break;
+    case 19: CallerInfo.TimeLimit = TextToNumber(text); break;
+    case 26: CallerInfo.UserRecord = TextToNumber(text); break;
+    case 32: StoreText(CallerInfo.BirthDate, text, cap::BirthDate); break;
     default:  // not used by the door
       break;
   }

@@ -23,23 +23,15 @@ void ParseDorinfo(TextFile& file) {
         DoorSession.BaudRate = TextToNumber(FirstWord(text));
         if (DoorSession.BaudRate == 0) DoorSession.LocalMode = true;
         break;
-      case 7:
-        StoreText(CallerInfo.UserName, text, cap::UserName);
-        break;
+      case 7: StoreText(CallerInfo.UserName, text, cap::UserName); break;
       case 8:
         if (!text.empty()) {
           StoreText(CallerInfo.UserName, CallerInfo.UserName + " " + text, cap::UserName);
         }
         break;
-      case 9:
-        StoreText(CallerInfo.Location, text, cap::Location);
-        break;
-      case 11:
-        CallerInfo.SecurityLevel = TextToNumber(text);
-        break;
-      case 12:
-        CallerInfo.TimeLimit = TextToNumber(text);
-        break;
+      case 9: StoreText(CallerInfo.Location, text, cap::Location); break;
+      case 11: CallerInfo.SecurityLevel = TextToNumber(text); break;
+      case 12: CallerInfo.TimeLimit = TextToNumber(text); break;
       default:  // 1-3, 6, 10: not used by the door
         break;
     }

@@ -9,24 +9,12 @@ void ParseQuarn(TextFile& file) {
   for (int line = 1; line <= kLastLine; ++line) {
     std::string text = file.ReadLine();
     switch (line) {
-      case 1:
-        CallerInfo.UserRecord = TextToNumber(text);
-        break;
-      case 2:
-        StoreText(CallerInfo.UserName, text, cap::UserName);
-        break;
-      case 3:
-        StoreText(CallerInfo.RealName, text, cap::RealName);
-        break;
-      case 4:
-        StoreText(CallerInfo.Location, text, cap::Location);
-        break;
-      case 6:
-        CallerInfo.TimeLimit = TextToNumber(text);
-        break;
-      case 7:
-        CallerInfo.SecurityLevel = TextToNumber(text);
-        break;
+      case 1: CallerInfo.UserRecord = TextToNumber(text); break;
+      case 2: StoreText(CallerInfo.UserName, text, cap::UserName); break;
+      case 3: StoreText(CallerInfo.RealName, text, cap::RealName); break;
+      case 4: StoreText(CallerInfo.Location, text, cap::Location); break;
+      case 6: CallerInfo.TimeLimit = TextToNumber(text); break;
+      case 7: CallerInfo.SecurityLevel = TextToNumber(text); break;
       case 10:
         DoorSession.CommPort = TextToNumber(text);
         if (DoorSession.CommPort == 0) DoorSession.LocalMode = true;
@@ -35,15 +23,9 @@ void ParseQuarn(TextFile& file) {
         DoorSession.BaudRate = TextToNumber(text);
         if (DoorSession.BaudRate == 0) DoorSession.LocalMode = true;
         break;
-      case 12:
-        DoorSession.DteRate = TextToNumber(text);
-        break;
-      case 13:
-        StoreText(CallerInfo.PhoneNumber, text, cap::PhoneNumber);
-        break;
-      case 14:
-        StoreText(CallerInfo.BirthDate, text, cap::BirthDate);
-        break;
+      case 12: DoorSession.DteRate = TextToNumber(text); break;
+      case 13: StoreText(CallerInfo.PhoneNumber, text, cap::PhoneNumber); break;
+      case 14: StoreText(CallerInfo.BirthDate, text, cap::BirthDate); break;
       default:  // 5, 8, 9: not used by the door
         break;
     }

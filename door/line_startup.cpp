@@ -36,8 +36,8 @@ void OpenLine() {
     CommOpenHandle(DoorSession.CommPort);
   } else {
     CommCreate(kSerialKind);
-    if (!CommOpenPort(static_cast<std::uint8_t>(DoorSession.CommPort), DoorSession.BaudRate, 8,
-                      'N', 1)) {
+    if (!CommOpenPort(static_cast<std::uint8_t>(DoorSession.CommPort), DoorSession.BaudRate, 8, 'N',
+                      1)) {
       LineFailure("|07% |03e|11rror initializing fossil driver!\r\n");
     }
   }

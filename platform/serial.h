@@ -30,7 +30,7 @@ struct PortIo {
 // What SerialPort::Wait reports (a mask); 0 means the time-out passed.
 constexpr int kPortReadable = 1;
 constexpr int kPortWritable = 2;
-constexpr int kPortGone = 4;     // hung up or failed: reads and writes will not work again
+constexpr int kPortGone = 4;  // hung up or failed: reads and writes will not work again
 constexpr int kFirstEventSet = 8;
 constexpr int kSecondEventSet = 16;
 

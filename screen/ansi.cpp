@@ -33,36 +33,16 @@ void OnInSequence(char ch) {
   }
   switch (ch) {
     case 'H':
-    case 'f':
-      AnsiCursorPosition();
-      break;
-    case 'A':
-      AnsiCursorUp();
-      break;
-    case 'B':
-      AnsiCursorDown();
-      break;
-    case 'C':
-      AnsiCursorForward();
-      break;
-    case 'D':
-      AnsiCursorBack();
-      break;
-    case 'J':
-      AnsiEraseDisplay();
-      break;
-    case 'K':
-      AnsiEraseLine();
-      break;
-    case 'm':
-      AnsiGraphicRendition();
-      break;
-    case 's':
-      AnsiSaveCursor();
-      break;
-    case 'u':
-      AnsiRestoreCursor();
-      break;
+    case 'f': AnsiCursorPosition(); break;
+    case 'A': AnsiCursorUp(); break;
+    case 'B': AnsiCursorDown(); break;
+    case 'C': AnsiCursorForward(); break;
+    case 'D': AnsiCursorBack(); break;
+    case 'J': AnsiEraseDisplay(); break;
+    case 'K': AnsiEraseLine(); break;
+    case 'm': AnsiGraphicRendition(); break;
+    case 's': AnsiSaveCursor(); break;
+    case 'u': AnsiRestoreCursor(); break;
     default:
       // Anything else ends the sequence; the character itself is dropped
       // and whatever follows is shown as text.
@@ -81,10 +61,8 @@ bool IsGlyph(char ch) {
     case '\r':
     case '\n':
     case '\b':
-    case '\a':
-      return false;
-    default:
-      return true;
+    case '\a': return false;
+    default: return true;
   }
 }
 
@@ -157,25 +135,13 @@ void AnsiPutChar(char ch) {
   switch (AnsiState.EmulatorState) {
     case Normal:
       switch (ch) {
-        case '\x1b':
-          AnsiState.EmulatorState = EscapeSeen;
-          return;
-        case '\t':
-          AnsiTab();
-          return;
-        case '\f':
-          AnsiFormFeed();
-          return;
-        default:
-          AnsiShowChar(ch);
-          return;
+        case '\x1b': AnsiState.EmulatorState = EscapeSeen; return;
+        case '\t': AnsiTab(); return;
+        case '\f': AnsiFormFeed(); return;
+        default: AnsiShowChar(ch); return;
       }
-    case EscapeSeen:
-      OnEscapeSeen(ch);
-      return;
-    case InSequence:
-      OnInSequence(ch);
-      return;
+    case EscapeSeen: OnEscapeSeen(ch); return;
+    case InSequence: OnInSequence(ch); return;
     default:
       // The state is only ever one of the three; should it be anything else,
       // start over rather than stay stuck.

@@ -22,13 +22,13 @@ void AnsiTab();
 void AnsiFormFeed();
 
 // Finals of ESC "[" sequences.
-void AnsiCursorPosition();  // "H", "f"
-void AnsiCursorUp();        // "A"
-void AnsiCursorDown();      // "B"
-void AnsiCursorForward();   // "C"
-void AnsiCursorBack();      // "D"
-void AnsiEraseDisplay();    // "J"
-void AnsiEraseLine();       // "K"
+void AnsiCursorPosition();    // "H", "f"
+void AnsiCursorUp();          // "A"
+void AnsiCursorDown();        // "B"
+void AnsiCursorForward();     // "C"
+void AnsiCursorBack();        // "D"
+void AnsiEraseDisplay();      // "J"
+void AnsiEraseLine();         // "K"
 void AnsiGraphicRendition();  // "m"
-void AnsiSaveCursor();      // "s"
-void AnsiRestoreCursor();   // "u"
+void AnsiSaveCursor();        // "s"
+void AnsiRestoreCursor();     // "u"

@@ -33,30 +33,30 @@ struct WindowCorner {
 extern WindowCorner WindowLimit;
 
 // Attribute operations.
-void SetTextColour(int colour);   // <=15: foreground, blink off; above: fg mod 16, blink on
-void SetBackColour(int colour);   // background colour mod 8; the rest kept
-void SetIntensityBit();           // bit 3 on
-void ClearIntensityBit();         // bit 3 off
+void SetTextColour(int colour);  // <=15: foreground, blink off; above: fg mod 16, blink on
+void SetBackColour(int colour);  // background colour mod 8; the rest kept
+void SetIntensityBit();          // bit 3 on
+void ClearIntensityBit();        // bit 3 off
 
 // Window and cursor.
 void SetWindow(int left, int top, int right, int bottom);  // 1-based screen coords
 void MoveCursor(int column, int row);  // 1-based in the window; ignored when 0 or outside
 int CursorColumn();                    // 1-based in the window
 int CursorRow();
-int WindowLeft();                      // 1-based screen coordinates of the window
+int WindowLeft();  // 1-based screen coordinates of the window
 int WindowTop();
 
 // Output.
-void ClearWindow();      // window blanked in TextAttribute; cursor to (1,1)
-void ClearToLineEnd();   // blanks from the cursor to the window's right edge
+void ClearWindow();                        // window blanked in TextAttribute; cursor to (1,1)
+void ClearToLineEnd();                     // blanks from the cursor to the window's right edge
 void ConsoleWrite(std::string_view text);  // wrap, scroll, CR, LF, BS, BEL
 void ConsoleWriteChar(char ch);
 void PutTextAt(int column0, int row0, std::string_view text);  // clipped; cursor untouched
 
 // Input.
-bool KeyWaiting();                 // a key waits (also the scan code after a 0)
-std::uint8_t ReadKeyCode();        // waits; 0 then scan code for extended keys
-std::string ConsoleReadLine();     // echoed line editor; "" at once when headless
+bool KeyWaiting();              // a key waits (also the scan code after a 0)
+std::uint8_t ReadKeyCode();     // waits; 0 then scan code for extended keys
+std::string ConsoleReadLine();  // echoed line editor; "" at once when headless
 
 // Pause, tone, cursor shape.
 void SleepMs(int ms);
@@ -68,9 +68,9 @@ int CursorPercent();
 // Clock and paths.
 platform::ClockReading LocalTime();
 struct PathParts {
-  std::string dir;   // through the last "/" (or "\" or ":")
+  std::string dir;  // through the last "/" (or "\" or ":")
   std::string name;
-  std::string ext;   // from the last "." after the directory, "." included
+  std::string ext;  // from the last "." after the directory, "." included
 };
 PathParts SplitPath(const std::string& path);
 // `name` if such an entry exists, else the first match in the ";"-separated

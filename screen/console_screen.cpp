@@ -56,7 +56,8 @@ void ScrollWindowUp() {
                  static_cast<std::size_t>(bottom - g_top) * sizeof g_cells[0]);
   } else {
     std::size_t bytes = static_cast<std::size_t>(right - g_left + 1) * sizeof(ConsoleCell);
-    for (int y = g_top; y < bottom; ++y) std::memmove(&g_cells[y][g_left], &g_cells[y + 1][g_left], bytes);
+    for (int y = g_top; y < bottom; ++y)
+      std::memmove(&g_cells[y][g_left], &g_cells[y + 1][g_left], bytes);
   }
   Blank(bottom, g_left, right);
 }
@@ -77,20 +78,13 @@ void NewLine() {
 
 void WriteOne(std::uint8_t c) {
   switch (c) {
-    case kCR:
-      g_x = g_left;
-      return;
-    case kLF:
-      LineFeed();
-      return;
+    case kCR: g_x = g_left; return;
+    case kLF: LineFeed(); return;
     case kBS:
       if (g_x > g_left) --g_x;
       return;
-    case kBEL:
-      PresenterQueueBell();
-      return;
-    default:
-      break;
+    case kBEL: PresenterQueueBell(); return;
+    default: break;
   }
   // Beyond the right edge (after a write into a widened WindowLimit): the
   // character goes to the start of the next row.

@@ -36,7 +36,8 @@ void QueueKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t size = keys[i] == static_cast<char>(kExtendedPrefix) && i + 1 < keys.size() ? 2 : 1;
     if (g_queue.size() + size <= kQueueCapacity) {
-      for (std::size_t j = 0; j < size; ++j) g_queue.push_back(static_cast<std::uint8_t>(keys[i + j]));
+      for (std::size_t j = 0; j < size; ++j)
+        g_queue.push_back(static_cast<std::uint8_t>(keys[i + j]));
     }
     i += size;
   }
@@ -119,7 +120,8 @@ std::uint8_t KeyboardTakeKey() {
 }
 
 bool KeyboardCanDeliver() {
-  return g_fd >= 0 || !g_queue.empty() || g_injectedPos < g_injected.size() || g_decoder.Deadline() >= 0;
+  return g_fd >= 0 || !g_queue.empty() || g_injectedPos < g_injected.size() ||
+         g_decoder.Deadline() >= 0;
 }
 
 void KeyboardDropTypeAhead() {

@@ -38,15 +38,24 @@ bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 // The scan code of the key in "CSI <params> ~", or 0 for none.
 std::uint8_t TildeKeyScan(int code) {
   switch (code) {
-    case 1: case 7: return kScanHome;  // 7: rxvt
+    case 1:
+    case 7: return kScanHome;  // 7: rxvt
     case 2: return kScanInsert;
     case 3: return kScanDelete;
-    case 4: case 8: return kScanEnd;   // 8: rxvt
+    case 4:
+    case 8: return kScanEnd;  // 8: rxvt
     case 5: return kScanPageUp;
     case 6: return kScanPageDown;
-    case 11: case 12: case 13: case 14: return static_cast<std::uint8_t>(kScanF1 + code - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14: return static_cast<std::uint8_t>(kScanF1 + code - 11);
     case 15: return kScanF1 + 4;
-    case 17: case 18: case 19: case 20: case 21: return static_cast<std::uint8_t>(kScanF1 + 5 + code - 17);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<std::uint8_t>(kScanF1 + 5 + code - 17);
     default: return 0;
   }
 }
@@ -60,7 +69,10 @@ std::uint8_t LetterKeyScan(std::uint8_t final) {
     case 'D': return kScanLeft;
     case 'H': return kScanHome;
     case 'F': return kScanEnd;
-    case 'P': case 'Q': case 'R': case 'S': return static_cast<std::uint8_t>(kScanF1 + final - 'P');
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return static_cast<std::uint8_t>(kScanF1 + final - 'P');
     default: return 0;
   }
 }
@@ -104,10 +116,8 @@ std::int64_t KeyDecoder::Deadline() const {
     case State::Csi:
     case State::CsiLinux:
     case State::Ss3:
-    case State::Swallow:
-      return sequenceStart_ + kLoneEscapeMs;
-    default:
-      return -1;
+    case State::Swallow: return sequenceStart_ + kLoneEscapeMs;
+    default: return -1;
   }
 }
 

@@ -74,7 +74,8 @@ std::string LogTextFrom(std::string_view cp437) {
 void ConsoleInit(bool forceHeadless) {
   if (g_initDone) return;
   g_initDone = true;
-  if (forceHeadless || !platform::TerminalIsInteractive() || !platform::TerminalEnterRawMode()) return;
+  if (forceHeadless || !platform::TerminalIsInteractive() || !platform::TerminalEnterRawMode())
+    return;
   g_output = Output::Terminal;
   g_painter.Forget();
   platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);

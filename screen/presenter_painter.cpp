@@ -16,7 +16,9 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kFarewellStart[] = "\x1b[0m\x1b[25;1H\r\n";
 constexpr char kFarewellEnd[] = "\x1b[?25h\x1b[?7h";
 
-bool SameCell(const ConsoleCell& a, const ConsoleCell& b) { return a.ch == b.ch && a.attr == b.attr; }
+bool SameCell(const ConsoleCell& a, const ConsoleCell& b) {
+  return a.ch == b.ch && a.attr == b.attr;
+}
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -73,7 +75,8 @@ void TerminalPainter::Paint(const ConsoleCell* cells, const PaintedCursor& curso
   known_ = true;
 
   if (cursor.visible) {
-    MoveTo(Clamp(cursor.column0, 0, kScreenColumns - 1), Clamp(cursor.row0, 0, kScreenRows - 1), out);
+    MoveTo(Clamp(cursor.column0, 0, kScreenColumns - 1), Clamp(cursor.row0, 0, kScreenRows - 1),
+           out);
     if (visible_ != 1) {
       out += kShowCursor;
       visible_ = 1;

@@ -32,8 +32,8 @@ class TerminalPainter {
 
   ConsoleCell shown_[kScreenRows * kScreenColumns];
   bool known_ = false;
-  int attr_ = -1;       // the terminal's colours, -1 unknown
-  int column_ = -1;     // the terminal's cursor, -1 unknown
+  int attr_ = -1;    // the terminal's colours, -1 unknown
+  int column_ = -1;  // the terminal's cursor, -1 unknown
   int row_ = -1;
-  int visible_ = -1;    // the terminal's cursor visibility, -1 unknown
+  int visible_ = -1;  // the terminal's cursor visibility, -1 unknown
 };

@@ -45,6 +45,7 @@ void AppendSgrChange(std::string& out, int from, std::uint8_t to) {
     AppendParam(out, first, ForegroundParam(to));
   }
   if (((from >> 4) & 7) != ((to >> 4) & 7)) AppendParam(out, first, BackgroundParam(to));
-  if ((from & kBlinkBit) != (to & kBlinkBit)) AppendParam(out, first, (to & kBlinkBit) != 0 ? 5 : 25);
+  if ((from & kBlinkBit) != (to & kBlinkBit))
+    AppendParam(out, first, (to & kBlinkBit) != 0 ? 5 : 25);
   out += 'm';
 }

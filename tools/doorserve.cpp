@@ -74,9 +74,7 @@ bool ParseNumber(const std::string& text, int& out) {
     if (used != text.size()) return false;
     out = value;
     return true;
-  } catch (...) {
-    return false;
-  }
+  } catch (...) { return false; }
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -122,12 +120,8 @@ void Reply(int fd, std::uint8_t command, std::uint8_t option) {
     case kDo:
       if (!ours) SendBytes(fd, {kIac, kWont, option});
       break;
-    case kDont:
-      SendBytes(fd, {kIac, kWont, option});
-      break;
-    case kWill:
-      SendBytes(fd, {kIac, option == kSuppressGoAhead ? kDo : kDont, option});
-      break;
+    case kDont: SendBytes(fd, {kIac, kWont, option}); break;
+    case kWill: SendBytes(fd, {kIac, option == kSuppressGoAhead ? kDo : kDont, option}); break;
     default:  // WONT: nothing was asked of the client, nothing to answer
       break;
   }
@@ -177,17 +171,17 @@ void Negotiate(int fd) {
 
 bool WriteDoor32(const fs::path& dir, int handle, int node, int minutes) {
   std::ofstream out(dir / "door32.sys", std::ios::binary | std::ios::trunc);
-  out << "2\n"             // comm type: telnet
-      << handle << "\n"    // the inherited socket
-      << "38400\n"         // baud
-      << "doorserve\n"     // board software
-      << "1\n"             // user record
-      << "Test Caller\n"   // real name
-      << "Test Caller\n"   // handle
-      << "100\n"           // security level
-      << minutes << "\n"   // minutes left
-      << "1\n"             // emulation: ANSI
-      << node << "\n";     // node number
+  out << "2\n"            // comm type: telnet
+      << handle << "\n"   // the inherited socket
+      << "38400\n"        // baud
+      << "doorserve\n"    // board software
+      << "1\n"            // user record
+      << "Test Caller\n"  // real name
+      << "Test Caller\n"  // handle
+      << "100\n"          // security level
+      << minutes << "\n"  // minutes left
+      << "1\n"            // emulation: ANSI
+      << node << "\n";    // node number
   return static_cast<bool>(out);
 }
 

@@ -1,8 +1,8 @@
 // Time between two clock readings, for the time limit and the status bar.
 #include "util/elapsed.h"
 
-ElapsedParts ElapsedTime(int nowHour, int nowMinute, int nowSecond, int startHour,
-                         int startMinute, int startSecond) {
+ElapsedParts ElapsedTime(int nowHour, int nowMinute, int nowSecond, int startHour, int startMinute,
+                         int startSecond) {
   // An earlier hour means one midnight has passed.
   if (nowHour < startHour) nowHour += 24;
   int d = (nowHour * 3600 + nowMinute * 60 + nowSecond) -

@@ -5,5 +5,5 @@ struct ElapsedParts {
   int minutes = 0;
   int seconds = 0;
 };
-ElapsedParts ElapsedTime(int nowHour, int nowMinute, int nowSecond, int startHour,
-                         int startMinute, int startSecond);
+ElapsedParts ElapsedTime(int nowHour, int nowMinute, int nowSecond, int startHour, int startMinute,
+                         int startSecond);

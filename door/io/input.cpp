@@ -114,12 +114,30 @@ std::uint8_t DoorReadKey() {
           key = static_cast<std::uint8_t>(CommGetChar());
         }
         switch (key) {
-          case 'A': DoorSession.KeyUp = true; key = 0; break;
-          case 'B': DoorSession.KeyDown = true; key = 0; break;
-          case 'C': DoorSession.KeyRight = true; key = 0; break;
-          case 'D': DoorSession.KeyLeft = true; key = 0; break;
-          case 'H': DoorSession.KeyHome = true; key = 0; break;
-          case 'K': DoorSession.KeyEnd = true; key = 0; break;
+          case 'A':
+            DoorSession.KeyUp = true;
+            key = 0;
+            break;
+          case 'B':
+            DoorSession.KeyDown = true;
+            key = 0;
+            break;
+          case 'C':
+            DoorSession.KeyRight = true;
+            key = 0;
+            break;
+          case 'D':
+            DoorSession.KeyLeft = true;
+            key = 0;
+            break;
+          case 'H':
+            DoorSession.KeyHome = true;
+            key = 0;
+            break;
+          case 'K':
+            DoorSession.KeyEnd = true;
+            key = 0;
+            break;
           default: break;
         }
       }
@@ -152,8 +170,7 @@ bool ConnectionLost() {
 }
 
 void CarrierDropExit() {
-  LocalWritePipe(
-      "|07% |03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
+  LocalWritePipe("|07% |03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
   platform::SleepMs(1);
   platform::HaltProcess(exitcode::ConnectionLost);
 }

@@ -13,10 +13,8 @@
 namespace {
 
 // SGR parameter of each PC colour; 8-15 reuse 0-7, bold carries brightness.
-constexpr std::string_view kForegroundParam[8] = {"30", "34", "32", "36",
-                                                  "31", "35", "33", "37"};
-constexpr std::string_view kBackgroundParam[8] = {"40", "44", "42", "46",
-                                                  "41", "45", "43", "47"};
+constexpr std::string_view kForegroundParam[8] = {"30", "34", "32", "36", "31", "35", "33", "37"};
+constexpr std::string_view kBackgroundParam[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
 
 // Longest sequence: "\e[" "0;" "37" "m".
 constexpr std::size_t kMaxColourSequence = 7;
@@ -101,7 +99,6 @@ bool ParsePipeCode(std::string_view window) {
       if (d > 7) return false;
       SetBackground(static_cast<std::uint8_t>(d));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -40,8 +40,8 @@ struct BarWrite {
 
 std::int32_t ElapsedMinutesSince(const platform::ClockReading& since) {
   platform::ClockReading now = LocalTime();
-  ElapsedParts e = ElapsedTime(now.hour, now.minute, now.second, since.hour, since.minute,
-                               since.second);
+  ElapsedParts e =
+      ElapsedTime(now.hour, now.minute, now.second, since.hour, since.minute, since.second);
   return e.hours * 60 + e.minutes;
 }
 

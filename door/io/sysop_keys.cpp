@@ -39,8 +39,7 @@ void HandleSysopKey(std::uint8_t scan) {
         DoorSession.ChatEndRequested = true;
       }
       break;
-    case scancode::AltH:
-      HangUp();
+    case scancode::AltH: HangUp();
     case scancode::AltZ:
       if (DoorSession.StatusHelpShown) {
         DrawStatusBar();
@@ -53,7 +52,6 @@ void HandleSysopKey(std::uint8_t scan) {
     case scancode::AltK:
       DoorWritePipeLn(DoorSettings.KickText);
       platform::HaltProcess(exitcode::Kicked);
-    default:
-      break;
+    default: break;
   }
 }

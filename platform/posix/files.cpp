@@ -76,9 +76,7 @@ bool ReadFileShared(const std::string& path, std::string& out, std::size_t maxBy
   std::string real = ResolvePath(path);
   if (real.empty()) return false;
   int fd;
-  do {
-    fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  do { fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   char buf[4096];
   bool ok = true;

@@ -13,7 +13,6 @@
 #include <exception>
 #include <mutex>
 
-
 namespace platform {
 namespace {
 

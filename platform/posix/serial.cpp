@@ -26,10 +26,9 @@ struct SpeedSetting {
 // The speeds termios can set.  B0 is left out on purpose: setting it hangs
 // the line up.
 constexpr SpeedSetting kSpeeds[] = {
-    {50, B50},       {75, B75},         {110, B110},       {134, B134},
-    {150, B150},     {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},   {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},   {19200, B19200},   {38400, B38400},
+    {50, B50},           {75, B75},     {110, B110},   {134, B134},     {150, B150},
+    {200, B200},         {300, B300},   {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},       {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
 #ifdef B57600
     {57600, B57600},
 #endif
@@ -114,8 +113,8 @@ tcflag_t AllParityFlags() {
 // keys, bytes out exactly as written, no CR/LF translation, no software
 // flow control.
 void MakeRaw(termios& t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                       ICRNL | IXON | IXOFF | IXANY);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY);
 #ifdef IUCLC
   t.c_iflag &= ~static_cast<tcflag_t>(IUCLC);
 #endif
@@ -302,8 +301,7 @@ class PosixSerialPort : public SerialPort {
     return ioctl(fd_, TIOCOUTQ, &n) == 0 ? n : -1;
   }
 
-  int Wait(bool forRead, bool forWrite, const Event* first, const Event* second,
-           int ms) override {
+  int Wait(bool forRead, bool forWrite, const Event* first, const Event* second, int ms) override {
     const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
     pollfd fds[3];
     for (;;) {

@@ -58,9 +58,12 @@ int WaitProcess(int pid, bool block, int* exitCode) {
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return static_cast<int>(r);
     if (exitCode != nullptr) {
-      if (WIFEXITED(status)) *exitCode = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status)) *exitCode = 128 + WTERMSIG(status);
-      else *exitCode = 255;
+      if (WIFEXITED(status))
+        *exitCode = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        *exitCode = 128 + WTERMSIG(status);
+      else
+        *exitCode = 255;
     }
     return static_cast<int>(r);
   }

@@ -165,8 +165,7 @@ void StdioReleaseEnds(int inFd, int outFd) {
       close(fd);
       continue;
     }
-    while (dup2(null, fd) < 0 && errno == EINTR) {
-    }
+    while (dup2(null, fd) < 0 && errno == EINTR) {}
   }
   if (null >= 0 && null != inFd && null != outFd) close(null);
 }

@@ -40,7 +40,8 @@ bool TerminalEnterRawMode() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_haveSavedMode = 1;
 
-  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   mode.c_cflag |= CS8;
@@ -48,9 +49,7 @@ bool TerminalEnterRawMode() {
   mode.c_cc[VTIME] = 0;
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   int r;
-  do {
-    r = tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-  } while (r != 0 && errno == EINTR);
+  do { r = tcsetattr(STDIN_FILENO, TCSANOW, &mode); } while (r != 0 && errno == EINTR);
   if (r != 0) {
     g_haveSavedMode = 0;
     return false;
@@ -61,9 +60,7 @@ bool TerminalEnterRawMode() {
 void TerminalRestoreMode() {
   if (!g_haveSavedMode) return;
   int r;
-  do {
-    r = tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedMode);
-  } while (r != 0 && errno == EINTR);
+  do { r = tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedMode); } while (r != 0 && errno == EINTR);
   g_haveSavedMode = 0;
 }
 

@@ -32,8 +32,7 @@ void ActOnSignal() {
   // Empty the signal pipe so later polls do not see it ready again; the
   // pending signal itself stays recorded.
   char drain[64];
-  while (read(SignalWakeFd(), drain, sizeof drain) > 0) {
-  }
+  while (read(SignalWakeFd(), drain, sizeof drain) > 0) {}
   if (!ProcessIsHalting()) HaltProcess(128 + sig);
 }
 

@@ -32,29 +32,29 @@ TEST_F(ScreensTest, AnsiScreenBytes) {
 
 TEST_F(ScreensTest, Vt240ScreenBytes) {
   Vt240Test();
-  const std::string expected =
-      "\x1b[1;33mNow Performing VT240 Sequences\r\n"
-      "\x1b#6 Double Wide Characters"
-      "\x1b#5 Single Wide Characters"
-      "\x1b[?3h 132 Column Mode\r\n"
-      "\x1b(0 G0 DEC Special Character Mode\r\n"
-      "\x1b)< G1 DEC Supplimental Character Set\r\n"
-      "\x1b*B G3 ASCII Character Set\r\n"
-      "\x1b#3Double Height Top    P$KeE\r\n"
-      "\x1b#4Double Height Bottom L5liM\r\n"
-      "\x1b" "FV<dd>CC22\x1b" "G\r\n"
-      "-=:[PAUSE]:=-"
-      "\x1b[2J";
+  const std::string expected = "\x1b[1;33mNow Performing VT240 Sequences\r\n"
+                               "\x1b#6 Double Wide Characters"
+                               "\x1b#5 Single Wide Characters"
+                               "\x1b[?3h 132 Column Mode\r\n"
+                               "\x1b(0 G0 DEC Special Character Mode\r\n"
+                               "\x1b)< G1 DEC Supplimental Character Set\r\n"
+                               "\x1b*B G3 ASCII Character Set\r\n"
+                               "\x1b#3Double Height Top    P$KeE\r\n"
+                               "\x1b#4Double Height Bottom L5liM\r\n"
+                               "\x1b"
+                               "FV<dd>CC22\x1b"
+                               "G\r\n"
+                               "-=:[PAUSE]:=-"
+                               "\x1b[2J";
   EXPECT_EQ(line.Sent(), expected);
 }
 
 TEST_F(ScreensTest, Tvi912ScreenBytesPassPipeInterpretationUnchanged) {
   Tvi912Test();
-  const std::string expected =
-      "\x1b)Half \x1b(Intensity\r\n"
-      "\x1blUnderLine \x1bmoff\r\n"
-      "-=:[PAUSE]:=-"
-      "\x1b[2J";
+  const std::string expected = "\x1b)Half \x1b(Intensity\r\n"
+                               "\x1blUnderLine \x1bmoff\r\n"
+                               "-=:[PAUSE]:=-"
+                               "\x1b[2J";
   EXPECT_EQ(line.Sent(), expected);
 }
 
@@ -69,8 +69,8 @@ TEST_F(ScreensTest, AnsiMusicScreenBytes) {
   const std::string t10 = "\x1b[M T60O2A16F8.A16G8.O3D16C16O2A16O3F16.A32G16F8 \x0e";
   const std::string expected = "\x1b[1;33mDixie\x1b[32mLand \x1b[37mMusic\r\n"
                                "\x1b[0m\x1b[23;1H\x1b[8m" +
-                               t1 + "\x1b[0m" + t2 + t3 + t1 + t2 + t3 + t7 + t8 + t9 + t10 +
-                               t10 + kPause + kClear;
+                               t1 + "\x1b[0m" + t2 + t3 + t1 + t2 + t3 + t7 + t8 + t9 + t10 + t10 +
+                               kPause + kClear;
   EXPECT_EQ(line.Sent(), expected);
 }
 

@@ -15,7 +15,8 @@ TEST(FoldErrorMessage, RunsOfLineBreaksAndBlanksBecomeOneBlank) {
     std::string out;
   };
   const Case cases[] = {
-      {"An existing connection was forcibly closed.\r\n", "An existing connection was forcibly closed."},
+      {"An existing connection was forcibly closed.\r\n",
+       "An existing connection was forcibly closed."},
       {"first line\r\n  second line", "first line second line"},
       {"a  \r\n\r\n  b", "a b"},
       {"trailing   ", "trailing"},

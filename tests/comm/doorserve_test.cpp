@@ -63,8 +63,8 @@ class Doorserve : public ::testing::Test {
   int StartServer(const std::vector<std::string>& extra) {
     platform::SpawnRequest request;
     request.path = server_.string();
-    request.args = {"--port", "0", "--once", "--door", door_.string(), "--nodes",
-                    (work_ / "nodes").string()};
+    request.args = {
+        "--port", "0", "--once", "--door", door_.string(), "--nodes", (work_ / "nodes").string()};
     request.args.insert(request.args.end(), extra.begin(), extra.end());
     request.outputPath = (work_ / "out.txt").string();
     int error = 0;

@@ -171,8 +171,8 @@ TEST_F(SerialLine, ReceivedBytesArriveInOrderPastAFullBuffer) {
   std::string got;
   const auto start = Clock::now();
   while (got.size() < data.size() && MsSince(start) < 10000) {
-    const std::int32_t want = std::min<std::int32_t>(
-        5000, static_cast<std::int32_t>(data.size() - got.size()));
+    const std::int32_t want =
+        std::min<std::int32_t>(5000, static_cast<std::int32_t>(data.size() - got.size()));
     got += Receive(want);
   }
   EXPECT_TRUE(got == data);

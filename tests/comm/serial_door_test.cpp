@@ -42,8 +42,7 @@ Modem* g_modem = nullptr;
 void DumpModemAtExit() {
   if (g_modem == nullptr) return;
   if (ActiveComm != nullptr) ActiveComm->DrainOutput(2000);
-  std::fprintf(stderr, "SENT[%s] DTR-DROPS[%d]", g_modem->Written().c_str(),
-               g_modem->DtrDrops());
+  std::fprintf(stderr, "SENT[%s] DTR-DROPS[%d]", g_modem->Written().c_str(), g_modem->DtrDrops());
   std::fflush(stderr);
 }
 

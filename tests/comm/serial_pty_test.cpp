@@ -142,7 +142,8 @@ TEST_F(PtyLine, SpeedWithoutASettingIsRefusedAndTheRestIsStillSet) {
   for (std::int32_t baud : {14400, 28800, 0, 123}) {
     SCOPED_TRACE(baud);
     line_.SetLine(baud, 'N', 8, 1);
-    EXPECT_EQ(line_.ErrorText, "Error setting up communications parameters: #22 / Invalid argument");
+    EXPECT_EQ(line_.ErrorText,
+              "Error setting up communications parameters: #22 / Invalid argument");
     const termios t = SettingsOf(slave_);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B38400));
     EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB), 0u);
@@ -154,8 +155,7 @@ TEST_F(PtyLine, BytesGoBothWaysUntranslated) {
   // CR, LF, ^C, ^S, ^Q, DEL and 255 mean nothing special on a raw line.
   const std::string in = std::string("a\r\nb\x03\x13\x11\x7f\xff", 10) + std::string(1, '\0');
   ASSERT_EQ(write(master_, in.data(), in.size()), static_cast<ssize_t>(in.size()));
-  ASSERT_TRUE(WaitUntil([&] { return Available() >= static_cast<std::int32_t>(in.size()); },
-                        3000));
+  ASSERT_TRUE(WaitUntil([&] { return Available() >= static_cast<std::int32_t>(in.size()); }, 3000));
   std::string got(in.size(), '\0');
   std::int32_t n = 0;
   line_.ReadBlock(got.data(), static_cast<std::int32_t>(got.size()), n);
@@ -186,7 +186,7 @@ TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
   EXPECT_TRUE(line_.SendChar('q'));
   EXPECT_EQ(ReadMaster(1, 2000), "q");
   EXPECT_TRUE(WaitUntil([&] { return line_.DrainOutput(0); }, 2000));  // nothing left queued
-  EXPECT_EQ(line_.GetChar(), '\0');       // no carrier: no waiting either
+  EXPECT_EQ(line_.GetChar(), '\0');  // no carrier: no waiting either
 }
 
 TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -94,12 +94,9 @@ enum class Transport { Pipes, SocketPair, Terminal };
 
 std::string Name(Transport t) {
   switch (t) {
-    case Transport::Pipes:
-      return "Pipes";
-    case Transport::SocketPair:
-      return "SocketPair";
-    case Transport::Terminal:
-      return "Terminal";
+    case Transport::Pipes: return "Pipes";
+    case Transport::SocketPair: return "SocketPair";
+    case Transport::Terminal: return "Terminal";
   }
   return "?";
 }
@@ -197,9 +194,9 @@ std::string Take(StdioComm& comm, std::size_t n, int ms) {
   char block[8192];
   const auto start = Clock::now();
   while (got.size() < n && MsSince(start) < ms) {
-    const std::int32_t want = std::min<std::int32_t>(
-        {static_cast<std::int32_t>(sizeof block), RecvUsed(comm),
-         static_cast<std::int32_t>(n - got.size())});
+    const std::int32_t want =
+        std::min<std::int32_t>({static_cast<std::int32_t>(sizeof block), RecvUsed(comm),
+                                static_cast<std::int32_t>(n - got.size())});
     if (want <= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
@@ -232,7 +229,9 @@ class StdioLine : public ::testing::TestWithParam<Transport> {
 
 TEST_P(StdioLine, BytesPassUnchangedBothWaysAndInOrder) {
   ASSERT_TRUE(comm_.InitSucceeded());
-  const std::string bytes = Pattern(256) + "\xff\xff" "A\xff" "B";
+  const std::string bytes = Pattern(256) + "\xff\xff"
+                                           "A\xff"
+                                           "B";
   Queue(comm_, bytes);
   // Exactly the bytes queued: no announcement before them, no 255 doubled.
   EXPECT_EQ(ReadBytes(line_.boardRead, bytes.size() + 1, 1000), bytes);

@@ -205,9 +205,8 @@ TEST_F(TelnetLine, MebibyteFromTheCallerArrivesIntact) {
       continue;
     }
     std::int32_t n = 0;
-    const auto want = static_cast<std::int32_t>(
-        std::min<std::size_t>({sizeof block, data.size() - got.size(),
-                               static_cast<std::size_t>(Available())}));
+    const auto want = static_cast<std::int32_t>(std::min<std::size_t>(
+        {sizeof block, data.size() - got.size(), static_cast<std::size_t>(Available())}));
     comm_.ReadBlock(block, want, n);
     got.append(block, static_cast<std::size_t>(n));
   }
@@ -453,7 +452,8 @@ TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
   const auto start = Clock::now();
   while (got.size() < data.size() && MsSince(start) < 20000) {
     const std::int32_t want = std::min<std::int32_t>(
-        8192, std::min<std::int32_t>(Available(), static_cast<std::int32_t>(data.size() - got.size())));
+        8192,
+        std::min<std::int32_t>(Available(), static_cast<std::int32_t>(data.size() - got.size())));
     if (want <= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;

@@ -157,9 +157,8 @@ TEST(TelnetEscape, ByteTable) {
   for (const EscapeCase& c : cases) {
     std::vector<std::uint8_t> out(c.room + 1, 0xEE);
     std::size_t consumed = 99;
-    const std::size_t n =
-        telnet::EscapeOutgoing(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size(),
-                               out.data(), c.room, &consumed);
+    const std::size_t n = telnet::EscapeOutgoing(reinterpret_cast<const std::uint8_t*>(c.in.data()),
+                                                 c.in.size(), out.data(), c.room, &consumed);
     EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(n)), c.out) << c.name;
     EXPECT_EQ(consumed, c.consumed) << c.name;
     EXPECT_EQ(out[c.room], 0xEE) << c.name << ": wrote past the room";
@@ -170,8 +169,8 @@ TEST(TelnetEscape, AFullQueueOfAll255FitsTheStagingBlockInTwoPasses) {
   const std::vector<std::uint8_t> queue(32768, 255);
   std::vector<std::uint8_t> staging(65521);
   std::size_t consumed = 0;
-  const std::size_t n = telnet::EscapeOutgoing(queue.data(), queue.size(), staging.data(),
-                                               staging.size(), &consumed);
+  const std::size_t n =
+      telnet::EscapeOutgoing(queue.data(), queue.size(), staging.data(), staging.size(), &consumed);
   EXPECT_EQ(consumed, 32760u);
   EXPECT_EQ(n, 65520u);
 }

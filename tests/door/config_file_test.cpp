@@ -48,8 +48,14 @@ TEST(ParseConfigText, TellsGoodFilesFromBadOnes) {
       {"three lines", "3\n/d\nS\n", ConfigFault::TooFewLines, 0},
       {"three lines, no line end", "3\n/d\nS", ConfigFault::TooFewLines, 0},
       {"empty file", "", ConfigFault::TooFewLines, 0},
-      {"0x1A in line 3", "3\n/d\nS\x1A" "B\nC\n", ConfigFault::TooFewLines, 0},
-      {"0x1A at the start", "\x1A" "3\n/d\nS\nB\n", ConfigFault::TooFewLines, 0},
+      {"0x1A in line 3",
+       "3\n/d\nS\x1A"
+       "B\nC\n",
+       ConfigFault::TooFewLines, 0},
+      {"0x1A at the start",
+       "\x1A"
+       "3\n/d\nS\nB\n",
+       ConfigFault::TooFewLines, 0},
       {"CR-only line ends", "3\r/d\rS\rB\r", ConfigFault::TooFewLines, 0},
       {"kind 0", "0\n/d\nS\nB\n", ConfigFault::BadDropType, 0},
       {"kind 5", "5\n/d\nS\nB\n", ConfigFault::BadDropType, 0},
@@ -65,9 +71,7 @@ TEST(ParseConfigText, TellsGoodFilesFromBadOnes) {
   for (const FaultCase& c : cases) {
     ConfigParse parsed = Parse(c.bytes);
     EXPECT_EQ(parsed.fault, c.fault) << c.what;
-    if (c.fault == ConfigFault::None) {
-      EXPECT_EQ(parsed.dropType, c.dropType) << c.what;
-    }
+    if (c.fault == ConfigFault::None) { EXPECT_EQ(parsed.dropType, c.dropType) << c.what; }
   }
 }
 
@@ -164,12 +168,9 @@ TEST_F(ConfigFileTest, BadFilesEndWithCode2AndTheirMessage) {
   const std::string tooFew = "% not enough lines in \\.cfg file!  read the docs!";
   const std::string badType = "% invalid drop file type on line 1 of config file!";
   const Case cases[] = {
-      {"3\n/d\nSysop\n", tooFew},
-      {"", tooFew},
-      {"0\n/d\nS\nB\n", badType},
-      {"5\n/d\nS\nB\n", badType},
-      {"x\n/d\nS\nB\n", badType},
-      {"\n/d\nS\nB\n", badType},
+      {"3\n/d\nSysop\n", tooFew},  {"", tooFew},
+      {"0\n/d\nS\nB\n", badType},  {"5\n/d\nS\nB\n", badType},
+      {"x\n/d\nS\nB\n", badType},  {"\n/d\nS\nB\n", badType},
       {"3 \n/d\nS\nB\n", badType},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ void PrintDirectory() {
 }
 
 TEST(DoorInitTest, RunsInItsOwnDirectoryAndReturnsToTheStartDirectoryAtExit) {
-  std::string programDir = std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+  std::string programDir =
+      std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
   EXPECT_EXIT(
       {
         platform::RegisterExitProc(PrintDirectory);  // runs after DoorExit

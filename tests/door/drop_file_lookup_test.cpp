@@ -41,8 +41,8 @@ class DropFileLookupTest : public ::testing::Test {
   // A DORINFO file whose first name tells which file was read.
   void WriteDorinfo(const std::string& name, const std::string& firstName) {
     std::ofstream(dir_ / name, std::ios::binary)
-        << "BOARD\r\nSYS\r\nOP\r\nCOM1\r\n9600 BAUD,N,8,1\r\n0\r\n" << firstName
-        << "\r\n\r\nHERE\r\n0\r\n10\r\n30\r\n";
+        << "BOARD\r\nSYS\r\nOP\r\nCOM1\r\n9600 BAUD,N,8,1\r\n0\r\n"
+        << firstName << "\r\n\r\nHERE\r\n0\r\n10\r\n30\r\n";
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;

@@ -76,7 +76,7 @@ void RunTable(int kind, const std::vector<Case>& cases) {
 
 // Lines 1-14 of a QUARN file for a caller on COM2 at 19200.
 std::vector<std::string> QuarnLines() {
-  return {"42", "Zed", "Zed Adams", "Lakeside", "x", "60", "20",
+  return {"42", "Zed", "Zed Adams", "Lakeside", "x",     "60",       "20",
           "x",  "x",   "2",         "19200",    "38400", "555-0100", "01/02/70"};
 }
 
@@ -89,28 +89,43 @@ TEST(ParseQuarn, FillsTheFieldsOfEachLine) {
   longText[1] = std::string(40, 'u');
   longText[12] = "555-010-0100-1234";
   longText[13] = "01/02/1970";
-  RunTable(DropQuarn, {
-      {"remote caller", QuarnLines(),
-       {{"UserRecord", "42"}, {"UserName", "Zed"}, {"RealName", "Zed Adams"},
-        {"Location", "Lakeside"}, {"TimeLimit", "60"}, {"SecurityLevel", "20"},
-        {"CommPort", "2"}, {"BaudRate", "19200"}, {"DteRate", "38400"},
-        {"PhoneNumber", "555-0100"}, {"BirthDate", "01/02/70"}, {"LocalMode", "false"},
-        {"NodeNumber", "7"}}},
-      {"port 0", port0, {{"CommPort", "0"}, {"LocalMode", "true"}, {"UserName", "Zed"}}},
-      {"speed 0", speed0, {{"BaudRate", "0"}, {"LocalMode", "true"}}},
-      {"long texts cut", longText,
-       {{"UserName", std::string(30, 'u')}, {"PhoneNumber", "555-010-0100-1"},
-        {"BirthDate", "01/02/19"}}},
-      {"only three lines", {"1", "Zed", "Zed Adams"},
-       {{"RealName", "Zed Adams"}, {"TimeLimit", "0"}, {"CommPort", "0"},
-        {"LocalMode", "true"}}},
-  });
+  RunTable(DropQuarn,
+           {
+               {"remote caller",
+                QuarnLines(),
+                {{"UserRecord", "42"},
+                 {"UserName", "Zed"},
+                 {"RealName", "Zed Adams"},
+                 {"Location", "Lakeside"},
+                 {"TimeLimit", "60"},
+                 {"SecurityLevel", "20"},
+                 {"CommPort", "2"},
+                 {"BaudRate", "19200"},
+                 {"DteRate", "38400"},
+                 {"PhoneNumber", "555-0100"},
+                 {"BirthDate", "01/02/70"},
+                 {"LocalMode", "false"},
+                 {"NodeNumber", "7"}}},
+               {"port 0", port0, {{"CommPort", "0"}, {"LocalMode", "true"}, {"UserName", "Zed"}}},
+               {"speed 0", speed0, {{"BaudRate", "0"}, {"LocalMode", "true"}}},
+               {"long texts cut",
+                longText,
+                {{"UserName", std::string(30, 'u')},
+                 {"PhoneNumber", "555-010-0100-1"},
+                 {"BirthDate", "01/02/19"}}},
+               {"only three lines",
+                {"1", "Zed", "Zed Adams"},
+                {{"RealName", "Zed Adams"},
+                 {"TimeLimit", "0"},
+                 {"CommPort", "0"},
+                 {"LocalMode", "true"}}},
+           });
 }
 
 // Lines 1-12 of a DORINFO file.
 std::vector<std::string> DorinfoLines() {
-  return {"THE BOARD", "ANN", "SYSOP", "COM2", "2400 BAUD,N,8,1", "0",
-          "JOHN", "SMITH", "LAKESIDE, ON", "2", "30", "45"};
+  return {"THE BOARD",    "ANN", "SYSOP", "COM2", "2400 BAUD,N,8,1", "0", "JOHN", "SMITH",
+          "LAKESIDE, ON", "2",   "30",    "45"};
 }
 
 TEST(ParseDorinfo, FillsTheFieldsOfEachLine) {
@@ -119,26 +134,38 @@ TEST(ParseDorinfo, FillsTheFieldsOfEachLine) {
     lines[static_cast<std::size_t>(line - 1)] = text;
     return lines;
   };
-  RunTable(DropDorinfo, {
-      {"remote caller", DorinfoLines(),
-       {{"CommPort", "2"}, {"BaudRate", "2400"}, {"DteRate", "38400"},
-        {"UserName", "JOHN SMITH"}, {"Location", "LAKESIDE, ON"}, {"SecurityLevel", "30"},
-        {"TimeLimit", "45"}, {"LocalMode", "false"}, {"RealName", ""}, {"UserRecord", "0"},
-        {"NodeNumber", "7"}}},
-      {"COM0", with(4, "COM0"), {{"CommPort", "0"}, {"LocalMode", "true"},
-                                 {"UserName", "JOHN SMITH"}}},
-      {"COM12 is port 1", with(4, "COM12"), {{"CommPort", "1"}, {"LocalMode", "false"}}},
-      {"short port line", with(4, "COM"), {{"CommPort", "0"}, {"LocalMode", "true"}}},
-      {"letter as fourth character", with(4, "COMX"), {{"CommPort", "0"}}},
-      {"speed with leading blanks", with(5, "  38400 BAUD,N,8,1"), {{"BaudRate", "38400"}}},
-      {"speed 0", with(5, "0 BAUD-R,N,8,1"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
-      {"speed not a number", with(5, "FAST"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
-      {"empty last name", with(8, ""), {{"UserName", "JOHN"}}},
-      {"name cut after joining", with(8, std::string(40, 'S')),
-       {{"UserName", "JOHN " + std::string(25, 'S')}}},
-      {"long first name", with(7, std::string(35, 'J')), {{"UserName", std::string(30, 'J')}}},
-      {"time limit with trailing blank", with(12, "45 "), {{"TimeLimit", "0"}}},
-  });
+  RunTable(
+      DropDorinfo,
+      {
+          {"remote caller",
+           DorinfoLines(),
+           {{"CommPort", "2"},
+            {"BaudRate", "2400"},
+            {"DteRate", "38400"},
+            {"UserName", "JOHN SMITH"},
+            {"Location", "LAKESIDE, ON"},
+            {"SecurityLevel", "30"},
+            {"TimeLimit", "45"},
+            {"LocalMode", "false"},
+            {"RealName", ""},
+            {"UserRecord", "0"},
+            {"NodeNumber", "7"}}},
+          {"COM0",
+           with(4, "COM0"),
+           {{"CommPort", "0"}, {"LocalMode", "true"}, {"UserName", "JOHN SMITH"}}},
+          {"COM12 is port 1", with(4, "COM12"), {{"CommPort", "1"}, {"LocalMode", "false"}}},
+          {"short port line", with(4, "COM"), {{"CommPort", "0"}, {"LocalMode", "true"}}},
+          {"letter as fourth character", with(4, "COMX"), {{"CommPort", "0"}}},
+          {"speed with leading blanks", with(5, "  38400 BAUD,N,8,1"), {{"BaudRate", "38400"}}},
+          {"speed 0", with(5, "0 BAUD-R,N,8,1"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
+          {"speed not a number", with(5, "FAST"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
+          {"empty last name", with(8, ""), {{"UserName", "JOHN"}}},
+          {"name cut after joining",
+           with(8, std::string(40, 'S')),
+           {{"UserName", "JOHN " + std::string(25, 'S')}}},
+          {"long first name", with(7, std::string(35, 'J')), {{"UserName", std::string(30, 'J')}}},
+          {"time limit with trailing blank", with(12, "45 "), {{"TimeLimit", "0"}}},
+      });
 }
 
 // The 32 lines of a DOOR.SYS for a caller on COM2 at 38400, node 3.
@@ -169,38 +196,54 @@ TEST(ParseDoorSys, FillsTheFieldsOfEachLine) {
     lines.resize(count);
     return lines;
   };
-  RunTable(DropDoorSys, {
-      {"32 lines", DoorSysLines(),
-       {{"CommPort", "2"}, {"BaudRate", "38400"}, {"NodeNumber", "3"}, {"DteRate", "57600"},
-        {"UserName", "JOHN SMITH"}, {"Location", "LAKESIDE, ON"},
-        {"PhoneNumber", "555-010-0100"}, {"SecurityLevel", "50"}, {"TimeLimit", "60"},
-        {"UserRecord", "1234"}, {"BirthDate", "01/02/70"}, {"LocalMode", "false"},
-        {"RealName", ""}}},
-      {"19 lines", first(19),
-       {{"TimeLimit", "60"}, {"UserRecord", "0"}, {"BirthDate", ""}, {"LocalMode", "false"}}},
-      {"25 lines", first(25), {{"TimeLimit", "60"}, {"UserRecord", "0"}, {"BirthDate", ""}}},
-      {"26 lines", first(26), {{"UserRecord", "1234"}, {"BirthDate", ""}}},
-      {"one line: the speed reads as 0", first(1),
-       {{"CommPort", "2"}, {"BaudRate", "0"}, {"LocalMode", "true"}}},
-      {"10 lines", first(10),
-       {{"UserName", "JOHN SMITH"}, {"Location", ""}, {"TimeLimit", "0"}}},
-      {"COM0:", with(1, "COM0:"), {{"CommPort", "0"}, {"LocalMode", "true"},
-                                   {"UserName", "JOHN SMITH"}}},
-      {"speed 0", with(2, "0"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
-      {"node 300 kept in the byte", with(4, "300"), {{"NodeNumber", "44"}}},
-      {"node 0", with(4, "0"), {{"NodeNumber", "0"}}},
-      {"time limit with trailing blank", with(19, "15 "), {{"TimeLimit", "0"}}},
-      {"hex time limit", with(19, "$10"), {{"TimeLimit", "16"}}},
-      {"overflowing speed", with(2, "99999999999"), {{"BaudRate", "2147483647"}}},
-      {"long phone and birth date", with(12, "(555) 010-0100 x12"),
-       {{"PhoneNumber", "(555) 010-0100"}}},
-  });
+  RunTable(
+      DropDoorSys,
+      {
+          {"32 lines",
+           DoorSysLines(),
+           {{"CommPort", "2"},
+            {"BaudRate", "38400"},
+            {"NodeNumber", "3"},
+            {"DteRate", "57600"},
+            {"UserName", "JOHN SMITH"},
+            {"Location", "LAKESIDE, ON"},
+            {"PhoneNumber", "555-010-0100"},
+            {"SecurityLevel", "50"},
+            {"TimeLimit", "60"},
+            {"UserRecord", "1234"},
+            {"BirthDate", "01/02/70"},
+            {"LocalMode", "false"},
+            {"RealName", ""}}},
+          {"19 lines",
+           first(19),
+           {{"TimeLimit", "60"}, {"UserRecord", "0"}, {"BirthDate", ""}, {"LocalMode", "false"}}},
+          {"25 lines", first(25), {{"TimeLimit", "60"}, {"UserRecord", "0"}, {"BirthDate", ""}}},
+          {"26 lines", first(26), {{"UserRecord", "1234"}, {"BirthDate", ""}}},
+          {"one line: the speed reads as 0",
+           first(1),
+           {{"CommPort", "2"}, {"BaudRate", "0"}, {"LocalMode", "true"}}},
+          {"10 lines",
+           first(10),
+           {{"UserName", "JOHN SMITH"}, {"Location", ""}, {"TimeLimit", "0"}}},
+          {"COM0:",
+           with(1, "COM0:"),
+           {{"CommPort", "0"}, {"LocalMode", "true"}, {"UserName", "JOHN SMITH"}}},
+          {"speed 0", with(2, "0"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
+          {"node 300 kept in the byte", with(4, "300"), {{"NodeNumber", "44"}}},
+          {"node 0", with(4, "0"), {{"NodeNumber", "0"}}},
+          {"time limit with trailing blank", with(19, "15 "), {{"TimeLimit", "0"}}},
+          {"hex time limit", with(19, "$10"), {{"TimeLimit", "16"}}},
+          {"overflowing speed", with(2, "99999999999"), {{"BaudRate", "2147483647"}}},
+          {"long phone and birth date",
+           with(12, "(555) 010-0100 x12"),
+           {{"PhoneNumber", "(555) 010-0100"}}},
+      });
 }
 
 // The 11 lines of a door32.sys for a telnet caller on socket 412.
 std::vector<std::string> Door32Lines() {
-  return {"2", "412", "38400", "Board Soft 1.0", "17", "John Smith", "Johnny", "30", "45",
-          "1", "3"};
+  return {"2",  "412", "38400", "Board Soft 1.0", "17", "John Smith", "Johnny", "30",
+          "45", "1",   "3"};
 }
 
 TEST(ParseDoor32, FillsTheFieldsOfEachLine) {
@@ -209,36 +252,53 @@ TEST(ParseDoor32, FillsTheFieldsOfEachLine) {
     lines[static_cast<std::size_t>(line - 1)] = text;
     return lines;
   };
-  RunTable(DropDoor32, {
-      {"telnet", Door32Lines(),
-       {{"CommType", "2"}, {"CommPort", "412"}, {"BaudRate", "38400"}, {"DteRate", "38400"},
-        {"BbsSoftware", "Board Soft 1.0"}, {"UserRecord", "17"}, {"RealName", "John Smith"},
-        {"UserName", "Johnny"}, {"SecurityLevel", "30"}, {"TimeLimit", "45"},
-        {"LocalMode", "false"}, {"NodeNumber", "7"}}},
-      {"comm type 0", with(1, "0"), {{"CommType", "0"}, {"LocalMode", "true"}}},
-      {"words after the type", with(1, "2 telnet"), {{"CommType", "2"}, {"LocalMode", "false"}}},
-      {"blanks before the type", with(1, " \t1"), {{"CommType", "1"}}},
-      {"handle 0 is no local mode", with(2, "0"), {{"CommPort", "0"}, {"LocalMode", "false"}}},
-      {"speed 0 is no local mode", with(3, "0"), {{"DteRate", "0"}, {"LocalMode", "false"}}},
-      {"handle -1", with(2, "-1"), {{"CommPort", "-1"}}},
-      {"security with trailing blank", with(8, "15 "), {{"SecurityLevel", "15"}}},
-      {"time limit with trailing blank", with(9, "15 "), {{"TimeLimit", "0"}}},
-      {"type not a number", with(1, "telnet"), {{"CommType", "0"}, {"LocalMode", "true"}}},
-      {"type glued to a word", with(1, "2x"), {{"CommType", "0"}, {"LocalMode", "true"}}},
-      {"type 256 stays unknown", with(1, "256"), {{"CommType", "255"}, {"LocalMode", "false"}}},
-      {"negative type stays unknown", with(1, "-2"), {{"CommType", "255"}, {"LocalMode", "false"}}},
-      {"hex handle", with(2, "$1F socket"), {{"CommPort", "31"}}},
-      {"long names cut", with(7, std::string(31, 'h')), {{"UserName", std::string(30, 'h')}}},
-      {"long software cut", with(4, std::string(70, 's')), {{"BbsSoftware", std::string(60, 's')}}},
-      {"one line only", {"2"}, {{"CommType", "2"}, {"CommPort", "0"}, {"TimeLimit", "0"}}},
-  });
+  RunTable(
+      DropDoor32,
+      {
+          {"telnet",
+           Door32Lines(),
+           {{"CommType", "2"},
+            {"CommPort", "412"},
+            {"BaudRate", "38400"},
+            {"DteRate", "38400"},
+            {"BbsSoftware", "Board Soft 1.0"},
+            {"UserRecord", "17"},
+            {"RealName", "John Smith"},
+            {"UserName", "Johnny"},
+            {"SecurityLevel", "30"},
+            {"TimeLimit", "45"},
+            {"LocalMode", "false"},
+            {"NodeNumber", "7"}}},
+          {"comm type 0", with(1, "0"), {{"CommType", "0"}, {"LocalMode", "true"}}},
+          {"words after the type",
+           with(1, "2 telnet"),
+           {{"CommType", "2"}, {"LocalMode", "false"}}},
+          {"blanks before the type", with(1, " \t1"), {{"CommType", "1"}}},
+          {"handle 0 is no local mode", with(2, "0"), {{"CommPort", "0"}, {"LocalMode", "false"}}},
+          {"speed 0 is no local mode", with(3, "0"), {{"DteRate", "0"}, {"LocalMode", "false"}}},
+          {"handle -1", with(2, "-1"), {{"CommPort", "-1"}}},
+          {"security with trailing blank", with(8, "15 "), {{"SecurityLevel", "15"}}},
+          {"time limit with trailing blank", with(9, "15 "), {{"TimeLimit", "0"}}},
+          {"type not a number", with(1, "telnet"), {{"CommType", "0"}, {"LocalMode", "true"}}},
+          {"type glued to a word", with(1, "2x"), {{"CommType", "0"}, {"LocalMode", "true"}}},
+          {"type 256 stays unknown", with(1, "256"), {{"CommType", "255"}, {"LocalMode", "false"}}},
+          {"negative type stays unknown",
+           with(1, "-2"),
+           {{"CommType", "255"}, {"LocalMode", "false"}}},
+          {"hex handle", with(2, "$1F socket"), {{"CommPort", "31"}}},
+          {"long names cut", with(7, std::string(31, 'h')), {{"UserName", std::string(30, 'h')}}},
+          {"long software cut",
+           with(4, std::string(70, 's')),
+           {{"BbsSoftware", std::string(60, 's')}}},
+          {"one line only", {"2"}, {{"CommType", "2"}, {"CommPort", "0"}, {"TimeLimit", "0"}}},
+      });
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStartOfALine) {
   const std::pair<std::string, std::int32_t> cases[] = {
-      {"2 telnet", 2}, {"  412", 412}, {"15 ", 15}, {"15\x01junk", 15}, {"$FF x", 255},
-      {"-1", -1},      {"", 0},        {"   ", 0}, {"abc 3", 0},       {"3abc", 0},
-      {"+7\t8", 7},    {"9\x7F", 9},
+      {"2 telnet", 2}, {"  412", 412}, {"15 ", 15},  {"15\x01junk", 15},
+      {"$FF x", 255},  {"-1", -1},     {"", 0},      {"   ", 0},
+      {"abc 3", 0},    {"3abc", 0},    {"+7\t8", 7}, {"9\x7F", 9},
   };
   for (const auto& [line, number] : cases) EXPECT_EQ(LeadingNumber(line), number) << line;
 }
@@ -263,7 +323,8 @@ TEST(ParseDropFile, SurvivesBadBytes) {
       huge,
       huge + "\n" + huge + "\n" + huge,
       "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12\r",
-      "2\n412\n38400\n\x1A" "ignored\nlines\n",
+      "2\n412\n38400\n\x1A"
+      "ignored\nlines\n",
       "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n",
       "-99999999999999999999\n$FFFFFFFFFFFF\n+\n-\n$\n",
   };
@@ -279,7 +340,8 @@ TEST(ParseDropFile, SurvivesBadBytes) {
     }
   }
   // A 0x1A ends the file: the lines after it read as missing.
-  ParseBytes(DropDoor32, "2\n412\n38400\n\x1A" "Soft\n1\nReal\nUser\n");
+  ParseBytes(DropDoor32, "2\n412\n38400\n\x1A"
+                         "Soft\n1\nReal\nUser\n");
   EXPECT_EQ(DoorSession.CommPort, 412);
   EXPECT_EQ(DoorSettings.BbsSoftware, "");
   EXPECT_EQ(CallerInfo.UserName, "");

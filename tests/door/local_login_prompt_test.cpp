@@ -99,8 +99,8 @@ TEST_F(LocalLoginTest, DrawsTheFramedPrompt) {
   EXPECT_EQ(ScreenCell(3, 1).attr, 15);  // "ocal"
   EXPECT_EQ(ScreenCell(0, 4).attr, 15);  // "e" of "enter"
   EXPECT_EQ(ScreenCell(1, 4).attr, 7);
-  EXPECT_EQ(ScreenCell(0, 5).attr, 8);   // the colon, still dark grey
-  EXPECT_EQ(ScreenCell(1, 5).attr, 7);   // the typed name in colour 7
+  EXPECT_EQ(ScreenCell(0, 5).attr, 8);  // the colon, still dark grey
+  EXPECT_EQ(ScreenCell(1, 5).attr, 7);  // the typed name in colour 7
 }
 
 }  // namespace

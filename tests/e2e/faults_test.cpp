@@ -67,7 +67,6 @@ class Random {
   std::uint64_t state_;
 };
 
-
 // A field of /proc/<pid>/status in KiB ("VmRSS:", "VmHWM:"), -1 when gone.
 long StatusKb(int pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -171,7 +170,8 @@ void Figure(const std::string& name, long long value) {
 
 std::size_t Count(const std::string& text, const std::string& needle) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++n;
   return n;
 }
 
@@ -199,9 +199,7 @@ TEST(FaultsE2E, CallerHangingUpMidScreenEndsWithCode10) {
     std::optional<int> status = door.Process().Wait(kExitAfterLossMs);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 10) << "(negative: killed by that signal)";
-    if (pty) {
-      EXPECT_EQ(TerminalModeOf(door.Process().PtyFd()), mode);
-    }
+    if (pty) { EXPECT_EQ(TerminalModeOf(door.Process().PtyFd()), mode); }
     slowestMs = std::max(slowestMs, NowMs() - start);
   }
   Figure("slowest_exit_ms", slowestMs);

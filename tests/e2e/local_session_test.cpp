@@ -74,11 +74,13 @@ TEST_F(LocalSession, AltZSwapsRow25) {
 }
 
 TEST_F(LocalSession, AltCChatsAndAltKEndsWith69) {
-  Door().TypeOnConsole("\x1b" "c");
+  Door().TypeOnConsole("\x1b"
+                       "c");
   ASSERT_TRUE(Door().ConsoleShows("[chat mode initiated]", kWaitMs));
   Door().TypeOnConsole("hello");
   ASSERT_TRUE(Door().ConsoleShows("hello", kWaitMs));
-  Door().TypeOnConsole("\x1b" "c");
+  Door().TypeOnConsole("\x1b"
+                       "c");
   ASSERT_TRUE(Door().ConsoleShows("[chat mode terminated]", kWaitMs));
   Door().TypeOnConsole("\x1bk");
   EXPECT_EQ(Door().Wait(kWaitMs), 69);

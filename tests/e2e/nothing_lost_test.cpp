@@ -119,7 +119,8 @@ class Sha256 {
     std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6],
                   h = h_[7];
     for (int i = 0; i < 64; ++i) {
-      std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+      std::uint32_t t1 =
+          h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
       std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
       h = g;
       g = f;
@@ -178,9 +179,7 @@ class CallerUnescape {
             state_ = b >= 251 && b <= 254 ? State::Option : State::Data;
           }
           break;
-        case State::Option:
-          state_ = State::Data;
-          break;
+        case State::Option: state_ = State::Data; break;
       }
     }
   }
@@ -282,7 +281,6 @@ std::string Cycles(int cycles) {
   return all;
 }
 
-
 // The board keeps its end open after the door, so the caller's stream has
 // no end of its own: read until nothing comes for a while.
 std::string ReadUntilQuiet(int fd, int quietMs, int ms) {
@@ -295,7 +293,6 @@ std::string ReadUntilQuiet(int fd, int quietMs, int ms) {
   }
   return all;
 }
-
 
 const std::string& kAnnouncements = expected::kTelnetAnnouncements;
 
@@ -342,10 +339,11 @@ TEST(NothingLostE2E, QuitAfterABacklogDeliversEveryScreenFirst) {
     const std::string got = UnescapeTelnet(wire);
     const std::string want = Cycles(c.cycles);
     EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want) << "first difference at byte "
-                             << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first -
-                                    got.begin();
-    Figure(std::string("quit_bytes_") + std::to_string(c.cycles), static_cast<long long>(got.size()));
+    EXPECT_TRUE(got == want)
+        << "first difference at byte "
+        << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+    Figure(std::string("quit_bytes_") + std::to_string(c.cycles),
+           static_cast<long long>(got.size()));
     Figure(std::string("quit_ms_") + std::to_string(c.cycles), NowMs() - start);
   }
 }

@@ -29,8 +29,7 @@ TEST(SerialE2E, PortThatCannotBeOpenedEndsWithTheFossilMessageAndCode5) {
     close(fd);
     GTEST_SKIP() << "/dev/ttyS8 is a working serial port on this machine";
   }
-  ASSERT_TRUE(openError == ENOENT || openError == EIO || openError == ENXIO ||
-              openError == ENODEV)
+  ASSERT_TRUE(openError == ENOENT || openError == EIO || openError == ENXIO || openError == ENODEV)
       << openError;
 
   DoorInstall door("3\nnode\nSysop Name\nTest Board\n");

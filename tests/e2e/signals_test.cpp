@@ -40,7 +40,6 @@ void Figure(const std::string& name, long long value) {
   std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
 }
 
-
 DoorStart OnTerminal(std::vector<std::string> args) {
   DoorStart start;
   start.args = std::move(args);
@@ -89,8 +88,9 @@ TEST(SignalsE2E, TerminationSignalAtTheMenuRunsTheExitAndRestoresTheTerminal) {
 TEST(SignalsE2E, SignalWhileBlockedOnTheLineStillDeliversWhatWasQueued) {
   DoorInstall install("4\nnode\nSysop Name\nTest Board\n");
   auto [board, caller] = MakeLoopbackPair(4096);
-  install.WriteFile("node/door32.sys", "2\n" + std::to_string(board) +
-                                           "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
+  install.WriteFile(
+      "node/door32.sys",
+      "2\n" + std::to_string(board) + "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
   DoorStart start = OnTerminal({"/N1"});
   start.inheritFd = board;
   auto door = std::make_unique<DoorProcess>(install, start);

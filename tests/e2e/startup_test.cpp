@@ -16,24 +16,32 @@ std::string Config(const std::string& kind, const std::string& dir) {
 
 struct StartCase {
   const char* name;
-  std::string config;                 // "" for no ansi.cfg at all
+  std::string config;  // "" for no ansi.cfg at all
   std::vector<std::string> args;
   int exitCode;
-  std::string message;                // on standard error
+  std::string message;  // on standard error
 };
 
 TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
   const StartCase cases[] = {
       {"missing config", "", {}, 1, "% unable to find ansi.cfg!"},
-      {"three lines", "4\n/tmp\nSysop\n", {}, 2,
+      {"three lines",
+       "4\n/tmp\nSysop\n",
+       {},
+       2,
        "% not enough lines in .cfg file!  read the docs!"},
-      {"kind 5", Config("5", "/tmp"), {}, 2,
-       "% invalid drop file type on line 1 of config file!"},
+      {"kind 5", Config("5", "/tmp"), {}, 2, "% invalid drop file type on line 1 of config file!"},
       {"kind with a trailing blank", Config("3 ", "/tmp"), {}, 2, "% invalid drop file type"},
       {"no config also for /?", "", {"/?"}, 1, "% unable to find ansi.cfg!"},
-      {"missing drop file", Config("3", "/nonexistent/node7"), {}, 4,
+      {"missing drop file",
+       Config("3", "/nonexistent/node7"),
+       {},
+       4,
        "% unable to find /NONEXISTENT/NODE7/DOOR.SYS"},
-      {"missing DORINFO names the per-node file", Config("2", "/nonexistent"), {"/N2"}, 4,
+      {"missing DORINFO names the per-node file",
+       Config("2", "/nonexistent"),
+       {"/N2"},
+       4,
        "% unable to find /NONEXISTENT/DORINFO2.DEF"},
   };
   for (const StartCase& c : cases) {
@@ -69,7 +77,8 @@ TEST(StartupE2E, DorinfoFallsBackToDorinfo1) {
 TEST(StartupE2E, RelativeDropDirectoryIsTakenFromTheDoorsOwnDirectory) {
   DoorInstall door(Config("3", "drop"));
   std::string doorSys;
-  for (int i = 1; i <= 19; ++i) doorSys += (i == 1 ? "COM0:" : i == 19 ? "0" : "x") + std::string("\r\n");
+  for (int i = 1; i <= 19; ++i)
+    doorSys += (i == 1 ? "COM0:" : i == 19 ? "0" : "x") + std::string("\r\n");
   door.WriteFile("drop/door.sys", doorSys);  // lower case on disk
   DoorStart start{{}};
   start.cwd = "/";  // started from elsewhere

@@ -93,9 +93,7 @@ class StdioDoor {
     EXPECT_EQ(fcntl(doorIn_, F_GETFL), inFlags_);
     EXPECT_EQ(fcntl(doorOut_, F_GETFL), outFlags_);
     EXPECT_EQ(fcntl(doorIn_, F_GETFL) & O_NONBLOCK, 0);
-    if (transport_ == Transport::Terminal) {
-      EXPECT_EQ(TerminalModeOf(doorIn_), terminalMode_);
-    }
+    if (transport_ == Transport::Terminal) { EXPECT_EQ(TerminalModeOf(doorIn_), terminalMode_); }
     SendAll(doorOut_, "board to caller");
     EXPECT_EQ(ReadUntil(callerRead_, "board to caller", kWaitMs), "board to caller");
     if (callerWrite_ >= 0) {
@@ -218,12 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Transports, StdioE2E,
                                            Transport::Terminal),
                          [](const ::testing::TestParamInfo<Transport>& info) {
                            switch (info.param) {
-                             case Transport::Pipes:
-                               return "Pipes"s;
-                             case Transport::SocketPair:
-                               return "SocketPair"s;
-                             case Transport::Terminal:
-                               return "Terminal"s;
+                             case Transport::Pipes: return "Pipes"s;
+                             case Transport::SocketPair: return "SocketPair"s;
+                             case Transport::Terminal: return "Terminal"s;
                            }
                            return "Unknown"s;
                          });

@@ -18,7 +18,6 @@ using expected::kMenuEnd;
 const std::string& kMenuFirst = expected::kMenu;
 const std::string& kWillEchoWillBinary = expected::kTelnetAnnouncements;
 
-
 TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBoard) {
   TelnetDoor door;
   EXPECT_EQ(door.ReadToMenu(), kWillEchoWillBinary + kMenuFirst);
@@ -26,8 +25,7 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
   EXPECT_EQ(ReadUntil(door.Caller(), "-=:[PAUSE]:=-", kWaitMs), kAnsiScreen);
   SendAll(door.Caller(), "x");
   // The pause clears, then the menu (the screen left light grey behind it).
-  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs),
-            "\x1b[2J" + kMenuFirst);
+  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), "\x1b[2J" + kMenuFirst);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
   // Nothing more from the door, and the board can go on using the socket.
@@ -105,7 +103,8 @@ TEST(TelnetE2E, SysopHangupClosesTheConnection) {
 TEST(TelnetE2E, ByteFromTheDoorGoesOutDoubled) {
   TelnetDoor door({.pty = true});
   door.ReadToMenu();
-  door.Process().TypeOnConsole("\x1b" "c");  // chat: the caller's keys are echoed
+  door.Process().TypeOnConsole("\x1b"
+                               "c");  // chat: the caller's keys are echoed
   ReadUntil(door.Caller(), "\r\n\r\n", kWaitMs);
   SendAll(door.Caller(), "\xff\xff");
   std::string echo = ReadUntil(door.Caller(), "\xff\xff", kWaitMs);

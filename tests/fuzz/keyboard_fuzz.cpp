@@ -32,9 +32,8 @@ void CheckAt(bool ok, const char* what, int line) {
 // F1-F10, and the Alt+letter keys.
 bool KnownScan(std::uint8_t scan) {
   static constexpr std::uint8_t kEditing[] = {72, 80, 77, 75, 71, 79, 82, 83, 73, 81};
-  static constexpr std::uint8_t kLetters[] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                              36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                              31, 20, 22, 47, 17, 45, 21, 44};
+  static constexpr std::uint8_t kLetters[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   if (scan >= 59 && scan <= 68) return true;  // F1-F10
   for (std::uint8_t s : kEditing)
     if (s == scan) return true;

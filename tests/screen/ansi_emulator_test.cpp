@@ -42,7 +42,7 @@ struct EmulatorCase {
   std::string input;   // the bytes under test
   int column;          // cursor afterwards, window-relative
   int row;
-  int attribute;  // TextAttribute afterwards
+  int attribute;                                  // TextAttribute afterwards
   std::vector<std::pair<int, std::string>> rows;  // screen rows afterwards
 };
 
@@ -72,8 +72,7 @@ const EmulatorCase kCases[] = {
     {"ClearDown", kTwoRows, kClearDown, 1, 1, 7, {{1, ""}, {10, ""}}},
     {"ClearUp", kTwoRows, kClearUp, 1, 1, 7, {{1, ""}, {10, ""}}},
     {"ClearLine", "ABCDEFGH" + Goto(1, 4), kClearLine, 4, 1, 7, {{1, "ABC"}}},
-    {"ClearLineStartIsClearToEnd", "ABCDEFGH" + Goto(1, 4), kClearLineStart, 4, 1, 7,
-     {{1, "ABC"}}},
+    {"ClearLineStartIsClearToEnd", "ABCDEFGH" + Goto(1, 4), kClearLineStart, 4, 1, 7, {{1, "ABC"}}},
     {"FormFeedClears", kTwoRows, "\f", 1, 1, 7, {{1, ""}, {10, ""}}},
 
     // Cursor position: row first, missing or 0 is 1, clamped to 80 x 25.
@@ -269,7 +268,7 @@ TEST_F(AnsiEmulator, ManyParametersStayBounded) {
 struct ParamCase {
   std::string params;
   std::vector<int> values;  // NextParam results, in order, until empty
-  int afterEmpty;            // one more call on the empty text
+  int afterEmpty;           // one more call on the empty text
 };
 
 class NextParamTable : public ::testing::TestWithParam<ParamCase> {};
@@ -288,14 +287,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextParamTable,
                          ::testing::Values(ParamCase{"12", {12}, 0},
                                            ParamCase{"1;2;3", {1, 2, 3}, 0},
                                            ParamCase{";5", {0, 5}, 0},
-                                           ParamCase{"1;;5", {1, 0, 5}, 0},
-                                           ParamCase{"7;", {7}, 0},
-                                           ParamCase{";", {0}, 0},
-                                           ParamCase{"0032", {32}, 0},
-                                           ParamCase{"32767;32768;99999999",
-                                                     {9999, 9999, 9999}, 0},
-                                           ParamCase{"9998;9999;10000", {9998, 9999, 9999},
-                                                     0}));
+                                           ParamCase{"1;;5", {1, 0, 5}, 0}, ParamCase{"7;", {7}, 0},
+                                           ParamCase{";", {0}, 0}, ParamCase{"0032", {32}, 0},
+                                           ParamCase{"32767;32768;99999999", {9999, 9999, 9999}, 0},
+                                           ParamCase{"9998;9999;10000", {9998, 9999, 9999}, 0}));
 
 TEST(AnsiReset, ResetSequenceReturnsToText) {
   ResetScreenForTest();

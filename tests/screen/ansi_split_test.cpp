@@ -46,8 +46,8 @@ std::string TestScreenStream() {
   s += kCsi + "5A" + "up five" + kCsi + "3B" + "down three" + kCsi + "20D" + "back";
   s += kCsi + "s" + kCsi + "1;70HSAVED" + kCsi + "u" + "restored\r\n";
   for (int fg = 30; fg <= 37; ++fg)
-    s += kCsi + std::to_string(fg) + "m" + "fg" + std::to_string(fg) + " " + kCsi + "1m" +
-         "bold " + kCsi + "0m";
+    s += kCsi + std::to_string(fg) + "m" + "fg" + std::to_string(fg) + " " + kCsi + "1m" + "bold " +
+         kCsi + "0m";
   s += "\r\n";
   for (int bg = 40; bg <= 47; ++bg) s += kCsi + std::to_string(bg) + "m bg " + kCsi + "0m";
   s += "\r\n" + kCsi + "7mreverse" + kCsi + "0m " + kCsi + "5mblink" + kCsi + "0m\r\n";

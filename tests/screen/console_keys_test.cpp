@@ -54,7 +54,10 @@ TEST_F(ConsoleKeysTest, PrefixTwoTwentyFourReadsAsZero) {
 }
 
 TEST_F(ConsoleKeysTest, TerminalBytesBecomePcKeys) {
-  KeyboardReceive("\x1b[A" "q\x1b" "c\x7f", platform::MonotonicMs());
+  KeyboardReceive("\x1b[A"
+                  "q\x1b"
+                  "c\x7f",
+                  platform::MonotonicMs());
   EXPECT_EQ(ReadAll(), "\0H"s + "q" + "\0."s + "\b");
 }
 
@@ -92,11 +95,13 @@ TEST_F(ConsoleKeysTest, FullQueueNeverSplitsAnExtendedKey) {
   std::string keys;
   for (int n = 1; n < 1000 && keys.empty(); ++n) {
     ConsoleResetModel();
-    KeyboardReceive(std::string(static_cast<std::size_t>(n), 'k') + "\x1b[B", platform::MonotonicMs());
+    KeyboardReceive(std::string(static_cast<std::size_t>(n), 'k') + "\x1b[B",
+                    platform::MonotonicMs());
     std::string got = ReadAll();
     if (got.size() == static_cast<std::size_t>(n)) keys = got;  // the key did not fit
     // Whatever fitted ends either in 'k' or in a whole 0, 80 pair.
-    ASSERT_TRUE(got.back() == 'k' || (got.size() >= 2 && got.substr(got.size() - 2) == "\0P"s)) << n;
+    ASSERT_TRUE(got.back() == 'k' || (got.size() >= 2 && got.substr(got.size() - 2) == "\0P"s))
+        << n;
   }
   EXPECT_FALSE(keys.empty());
 }

@@ -34,7 +34,13 @@ TEST_F(ConsoleReadLineTest, KeysAreKeptAndEchoed) {
       {"Backspace erases one", "abc\bd\r", "abd", "abd"},
       {"Backspace on nothing", "\b\bx\r", "x", "x"},
       {"Escape erases all", "abc\x1bxy\r", "xy", "xy"},
-      {"control keys ignored", "a\x01\t\n\x7f" "b\r"s, "a\x7f" "b", "a\x7f" "b"},
+      {"control keys ignored",
+       "a\x01\t\n\x7f"
+       "b\r"s,
+       "a\x7f"
+       "b",
+       "a\x7f"
+       "b"},
       {"extended key and its scan code ignored", "a\0;b\r"s, "ab", "ab"},
       {"spaces kept", "   \r", "   ", ""},
   };

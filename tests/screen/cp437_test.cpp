@@ -15,27 +15,17 @@ TEST(Cp437Test, GlyphsAsUtf8) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x01, "\u263A"},  // smiling face
-      {0x02, "\u263B"},
-      {0x03, "\u2665"},  // heart
-      {0x0D, "\u266A"},  // note: CR shows as a glyph in a cell
-      {0x1B, "\u2190"},  // ESC: left arrow
-      {0x1F, "\u25BC"},
-      {'A', "A"},
-      {0x7F, "\u2302"},  // house
-      {0x80, "\u00C7"},
-      {0x9E, "\u20A7"},
-      {0xB0, "\u2591"},
-      {0xB3, "\u2502"},  // vertical bar
-      {0xC4, "\u2500"},  // horizontal line
-      {0xC9, "\u2554"},
-      {0xDB, "\u2588"},
-      {0xE1, "\u00DF"},
-      {0xF9, "\u2219"},
-      {0xFA, "\u00B7"},  // small centred dot
-      {0xFE, "\u25A0"},
-      {0x00, " "},  // blank
-      {0xFF, " "},  // blank
+      {0x01, "\u263A"},                                      // smiling face
+      {0x02, "\u263B"}, {0x03, "\u2665"},                    // heart
+      {0x0D, "\u266A"},                                      // note: CR shows as a glyph in a cell
+      {0x1B, "\u2190"},                                      // ESC: left arrow
+      {0x1F, "\u25BC"}, {'A', "A"},       {0x7F, "\u2302"},  // house
+      {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"}, {0xB3, "\u2502"},  // vertical bar
+      {0xC4, "\u2500"},                                                        // horizontal line
+      {0xC9, "\u2554"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xF9, "\u2219"},
+      {0xFA, "\u00B7"},               // small centred dot
+      {0xFE, "\u25A0"}, {0x00, " "},  // blank
+      {0xFF, " "},                    // blank
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(Cp437Glyph(c.ch)), c.utf8) << int(c.ch);
 }

@@ -114,17 +114,50 @@ const KeyCase kKeyCases[] = {
     {"pound sign", "\xc2\xa3", "\x9c"},
     {"box drawing", "\xe2\x94\x80", "\xc4"},
     {"beta-like sharp s", "\xc3\x9f", "\xe1"},
-    {"no CP437 glyph (euro)", "\xe2\x82\xac" "a", "a"},
-    {"four-byte emoji dropped", "\xf0\x9f\x98\x80" "a", "a"},
-    {"smiley glyph is no key", "\xe2\x98\xba" "a", "a"},
-    {"alpha is no key", "\xce\xb1" "a", "a"},
-    {"stray continuation", "\x80" "a", "a"},
-    {"overlong slash", "\xc0\xaf" "a", "a"},
-    {"overlong three bytes", "\xe0\x80\xaf" "a", "a"},
-    {"surrogate", "\xed\xa0\x80" "a", "a"},
-    {"beyond U+10FFFF", "\xf4\x90\x80\x80" "a", "a"},
-    {"cut short by ASCII", "\xc3" "a", "a"},
-    {"cut short by ESC", "\xe2\x94" "\x1b[A", Ext(72)},
+    {"no CP437 glyph (euro)",
+     "\xe2\x82\xac"
+     "a",
+     "a"},
+    {"four-byte emoji dropped",
+     "\xf0\x9f\x98\x80"
+     "a",
+     "a"},
+    {"smiley glyph is no key",
+     "\xe2\x98\xba"
+     "a",
+     "a"},
+    {"alpha is no key",
+     "\xce\xb1"
+     "a",
+     "a"},
+    {"stray continuation",
+     "\x80"
+     "a",
+     "a"},
+    {"overlong slash",
+     "\xc0\xaf"
+     "a",
+     "a"},
+    {"overlong three bytes",
+     "\xe0\x80\xaf"
+     "a",
+     "a"},
+    {"surrogate",
+     "\xed\xa0\x80"
+     "a",
+     "a"},
+    {"beyond U+10FFFF",
+     "\xf4\x90\x80\x80"
+     "a",
+     "a"},
+    {"cut short by ASCII",
+     "\xc3"
+     "a",
+     "a"},
+    {"cut short by ESC",
+     "\xe2\x94"
+     "\x1b[A",
+     Ext(72)},
     // Unknown sequences are dropped whole.
     {"unknown tilde code", kCsi + "99~" + "a", "a"},
     {"private marker (mouse)", kCsi + "<0;5;5M" + "a", "a"},
@@ -148,13 +181,8 @@ TEST(KeyDecoderTest, SplitAtEveryByteGivesTheSameKeys) {
 
 TEST(KeyDecoderTest, GarbageThenASentinelStillDecodes) {
   const std::string garbage[] = {
-      "\xff\xfe\x80\x81",
-      kCsi + "?1;2;3$",
-      kEsc + "\x01",
-      kCsi + std::string(1000, '9'),
-      kSs3 + "\xc3",
-      "\xf0\x9f",
-      kCsi + "[",
+      "\xff\xfe\x80\x81", kCsi + "?1;2;3$", kEsc + "\x01", kCsi + std::string(1000, '9'),
+      kSs3 + "\xc3",      "\xf0\x9f",       kCsi + "[",
   };
   for (const std::string& g : garbage) {
     EXPECT_EQ(Decode(g + "\x1b[A" + "OK"), Ext(72) + "OK") << testing::PrintToString(g);

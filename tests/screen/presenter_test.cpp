@@ -218,7 +218,8 @@ TEST(PresenterHeadlessTest, HeadlessSendsNothingAndLogsToStandardError) {
   ConsoleWrite("\a");
   PresenterFlush();
   testing::internal::CaptureStderr();
-  ConsoleLogText("Error accessing file!\r\n\xB3\xFA\x1b" "end");
+  ConsoleLogText("Error accessing file!\r\n\xB3\xFA\x1b"
+                 "end");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error accessing file!\n\u2502\u00B7end");
 }
 
@@ -237,22 +238,16 @@ TEST(SgrTest, ColourSequences) {
     const char* sgr;
   };
   const Case cases[] = {
-      {-1, 0x07, "\x1b[0;37;40m"},
-      {-1, 0x1E, "\x1b[0;93;44m"},  // yellow on blue
-      {-1, 0x8C, "\x1b[0;91;40;5m"},
-      {0x07, 0x07, ""},
-      {0x07, 0x01, "\x1b[34m"},  // PC blue
-      {0x07, 0x04, "\x1b[31m"},  // PC red
-      {0x07, 0x06, "\x1b[33m"},  // PC brown
-      {0x07, 0x03, "\x1b[36m"},  // PC cyan
-      {0x07, 0x05, "\x1b[35m"},
-      {0x07, 0x08, "\x1b[90m"},  // dark grey
-      {0x07, 0x0F, "\x1b[97m"},
-      {0x07, 0x17, "\x1b[44m"},
-      {0x07, 0x67, "\x1b[43m"},
-      {0x07, 0x87, "\x1b[5m"},
-      {0x87, 0x07, "\x1b[25m"},
-      {0x07, 0xC9, "\x1b[94;41;5m"},
+      {-1, 0x07, "\x1b[0;37;40m"},   {-1, 0x1E, "\x1b[0;93;44m"},  // yellow on blue
+      {-1, 0x8C, "\x1b[0;91;40;5m"}, {0x07, 0x07, ""},
+      {0x07, 0x01, "\x1b[34m"},                                 // PC blue
+      {0x07, 0x04, "\x1b[31m"},                                 // PC red
+      {0x07, 0x06, "\x1b[33m"},                                 // PC brown
+      {0x07, 0x03, "\x1b[36m"},                                 // PC cyan
+      {0x07, 0x05, "\x1b[35m"},      {0x07, 0x08, "\x1b[90m"},  // dark grey
+      {0x07, 0x0F, "\x1b[97m"},      {0x07, 0x17, "\x1b[44m"},
+      {0x07, 0x67, "\x1b[43m"},      {0x07, 0x87, "\x1b[5m"},
+      {0x87, 0x07, "\x1b[25m"},      {0x07, 0xC9, "\x1b[94;41;5m"},
   };
   for (const Case& c : cases) {
     std::string out;

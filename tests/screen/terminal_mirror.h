@@ -129,9 +129,7 @@ class TerminalMirror {
         row = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, kRows - 1);
         column = Clamp((count > 1 && p[1] > 0 ? p[1] : 1) - 1, kColumns - 1);
         break;
-      case 'G':
-        column = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, kColumns - 1);
-        break;
+      case 'G': column = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, kColumns - 1); break;
       case 'J':
         if (count == 1 && p[0] == 2) {
           for (auto& r : cells) {
@@ -145,8 +143,7 @@ class TerminalMirror {
         if (count == 0) p[count++] = 0;
         for (int k = 0; k < count; ++k) Sgr(p[k]);
         break;
-      default:
-        ++unknown;
+      default: ++unknown;
     }
     return j + 1;
   }

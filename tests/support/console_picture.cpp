@@ -10,9 +10,7 @@ std::string RowText(int row) {
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-char CellChar(int column, int row) {
-  return static_cast<char>(ScreenCell(column - 1, row - 1).ch);
-}
+char CellChar(int column, int row) { return static_cast<char>(ScreenCell(column - 1, row - 1).ch); }
 
 std::uint8_t CellAttr(int column, int row) { return ScreenCell(column - 1, row - 1).attr; }
 
@@ -37,8 +35,8 @@ std::ostream& operator<<(std::ostream& out, const ConsolePicture& picture) {
   out << "cursor " << picture.column << "," << picture.row << " attribute "
       << static_cast<int>(picture.attribute) << "\n";
   for (int row = 0; row < kScreenRows; ++row) {
-    std::string text = picture.chars.substr(static_cast<std::size_t>(row) * kScreenColumns,
-                                            kScreenColumns);
+    std::string text =
+        picture.chars.substr(static_cast<std::size_t>(row) * kScreenColumns, kScreenColumns);
     const std::size_t end = text.find_last_not_of(' ');
     if (end == std::string::npos) continue;
     out << (row + 1) << ": " << text.substr(0, end + 1) << "\n";

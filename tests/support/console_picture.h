@@ -14,9 +14,9 @@ std::uint8_t CellAttr(int column, int row);
 // Everything a caller's screen and the emulator state show: cells,
 // attributes, cursor and current attribute.
 struct ConsolePicture {
-  std::string chars;   // 80 x 25, row by row
-  std::string attrs;   // attribute bytes of the same cells
-  int column = 0;      // CursorColumn, CursorRow (window-relative)
+  std::string chars;  // 80 x 25, row by row
+  std::string attrs;  // attribute bytes of the same cells
+  int column = 0;     // CursorColumn, CursorRow (window-relative)
   int row = 0;
   std::uint8_t attribute = 0;  // TextAttribute
   bool operator==(const ConsolePicture&) const = default;

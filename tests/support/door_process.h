@@ -6,8 +6,8 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,7 +21,7 @@ class DoorInstall {
   DoorInstall(const DoorInstall&) = delete;
   DoorInstall& operator=(const DoorInstall&) = delete;
 
-  const std::string& Dir() const { return dir_; }        // ends in "/"
+  const std::string& Dir() const { return dir_; }  // ends in "/"
   std::string Binary() const { return dir_ + "ansi"; }
   // Write a file relative to Dir(); directories are made as needed.
   void WriteFile(const std::string& relative, const std::string& bytes) const;
@@ -37,7 +37,7 @@ struct TerminalPicture {
   std::vector<std::string> colours;  // per row, 2 characters a cell (see render_screen.py)
   int cursorColumn = 0;              // 0-based
   int cursorRow = 0;
-  bool ok = false;                   // the emulator ran
+  bool ok = false;  // the emulator ran
   // Foreground code of a cell (0-based): '0'-'7' dark, '8'-'f' bright, '.' default.
   char Foreground(int column, int row) const { return colours[row][column * 2]; }
   char Background(int column, int row) const { return colours[row][column * 2 + 1]; }
@@ -49,11 +49,11 @@ TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows);
 struct DoorStart {
   DoorStart(std::vector<std::string> arguments = {}) : args(std::move(arguments)) {}
   std::vector<std::string> args;
-  std::string cwd;          // start directory; the install's by default
-  bool pty = false;         // the sysop's console is a pseudo-terminal
-  int inheritFd = -1;       // a descriptor the door inherits under the same number
-  int stdinFd = -1;         // standard input (default /dev/null, or the pty)
-  int stdoutFd = -1;        // standard output (default a pipe that is drained, or the pty)
+  std::string cwd;     // start directory; the install's by default
+  bool pty = false;    // the sysop's console is a pseudo-terminal
+  int inheritFd = -1;  // a descriptor the door inherits under the same number
+  int stdinFd = -1;    // standard input (default /dev/null, or the pty)
+  int stdoutFd = -1;   // standard output (default a pipe that is drained, or the pty)
   int ptyRows = 30;
   int ptyColumns = 100;
 };
@@ -104,7 +104,6 @@ class DoorProcess {
   std::thread drainer_;
 };
 
-
 // Caller-side helpers on a descriptor.
 std::string ReadFor(int fd, int ms);
 // Read until `bytes` holds `needle` or `ms` passes; returns what was read.
@@ -113,7 +112,6 @@ std::string ReadUntil(int fd, const std::string& needle, int ms);
 std::string ReadUntilClosed(int fd, int ms, bool* closed);
 void SendAll(int fd, const std::string& bytes);
 void CloseFd(int fd);
-
 
 // Terminal mode of a pty as `stty -g` would print it, for comparisons.
 std::string TerminalModeOf(int fd);

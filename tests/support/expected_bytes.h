@@ -18,27 +18,25 @@ inline const std::string kMenuEnd = "Selection\x1b[37m:\x1b[36m\r\n";
 
 // The menu, drawn from light grey (the start, or after a screen that
 // reset the colour).
-inline const std::string kMenu =
-    "\x1b[2J"
-    "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n"
-    "Selection\x1b[37m:\x1b[36m\r\n";
+inline const std::string kMenu = "\x1b[2J"
+                                 "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
+                                 "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
+                                 "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
+                                 "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
+                                 "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
+                                 "\x1b[33m\r\n"
+                                 "Selection\x1b[37m:\x1b[36m\r\n";
 
 // The menu drawn again after a key it does not act on: the colour is
 // still the menu's light cyan, so white needs no bold prefix.
-inline const std::string kMenuAgain =
-    "\x1b[2J"
-    "\x1b[37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-    "\x1b[33m\r\n"
-    "Selection\x1b[37m:\x1b[36m\r\n";
+inline const std::string kMenuAgain = "\x1b[2J"
+                                      "\x1b[37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
+                                      "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
+                                      "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
+                                      "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
+                                      "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
+                                      "\x1b[33m\r\n"
+                                      "Selection\x1b[37m:\x1b[36m\r\n";
 
 // The ANSI screen ("1") up to its pause prompt.
 inline const std::string kAnsiScreen =
@@ -60,7 +58,6 @@ inline const std::string kTimeUp =
     "S\x1b[1;37morry, time's up!  \x1b[0;37mR\x1b[1;37meturning to BBS ...\r\n\a";
 
 // The kick text from the menu's light cyan.
-inline const std::string kKickFromMenu =
-    "\x1b[30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n";
+inline const std::string kKickFromMenu = "\x1b[30m% \x1b[0;37mreturning to bbs \x1b[1;30m%\r\n";
 
 }  // namespace expected

@@ -57,14 +57,14 @@ class FakeSerialPort : public platform::SerialPort {
   void SetSpeed(int baud);
 
   bool Dtr() const;
-  int DtrDrops() const;               // SetDtr(false) calls
-  bool IsOpen() const;                // opened or taken over, not closed
+  int DtrDrops() const;  // SetDtr(false) calls
+  bool IsOpen() const;   // opened or taken over, not closed
   std::vector<std::string> OpenedPaths() const;
   std::vector<int> AdoptedHandles() const;
-  int ClosesOfOwnPorts() const;       // Close of a port it opened
+  int ClosesOfOwnPorts() const;  // Close of a port it opened
   platform::SerialLine LastLine() const;
   int Configures() const;
-  int Waits() const;                  // Wait calls so far
+  int Waits() const;  // Wait calls so far
   int Purges(bool input) const;
 
   // --- the driver's side ---
@@ -80,8 +80,8 @@ class FakeSerialPort : public platform::SerialPort {
   platform::PortIo WriteSome(const void* buffer, int count) override;
   int InputWaiting() override;
   int OutputWaiting() override;
-  int Wait(bool forRead, bool forWrite, const platform::Event* first,
-           const platform::Event* second, int ms) override;
+  int Wait(bool forRead, bool forWrite, const platform::Event* first, const platform::Event* second,
+           int ms) override;
   bool ModemLines(int* lines) override;
   bool SetDtr(bool on) override;
   bool Purge(bool input, bool output) override;

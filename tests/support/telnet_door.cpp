@@ -45,7 +45,9 @@ TelnetDoor::~TelnetDoor() {
 
 std::string TelnetDoor::ReadToMenu() { return ReadUntil(caller_, expected::kMenuEnd, kMenuWaitMs); }
 
-bool TelnetDoor::ReachesMenu() { return ReadToMenu().find(expected::kMenuEnd) != std::string::npos; }
+bool TelnetDoor::ReachesMenu() {
+  return ReadToMenu().find(expected::kMenuEnd) != std::string::npos;
+}
 
 void TelnetDoor::HangUp(bool reset) {
   if (reset) {

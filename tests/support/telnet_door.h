@@ -8,10 +8,10 @@
 #include "support/door_process.h"
 
 struct TelnetDoorSetup {
-  int minutes = 60;      // door32.sys time limit
-  bool pty = false;      // the sysop's console is a pseudo-terminal
-  int bufferBytes = 0;   // > 0: small socket buffers, so back-pressure comes soon
-  int handle = -2;       // the handle door32.sys names; -2: the board's end
+  int minutes = 60;     // door32.sys time limit
+  bool pty = false;     // the sysop's console is a pseudo-terminal
+  int bufferBytes = 0;  // > 0: small socket buffers, so back-pressure comes soon
+  int handle = -2;      // the handle door32.sys names; -2: the board's end
 };
 
 class TelnetDoor {

@@ -30,15 +30,15 @@ TEST_P(CursorLinesTable, SetsVisibilityAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CursorLinesTable,
-    ::testing::Values(LinesCase{14, 15, true, 15},    // the small line cursor
-                      LinesCase{15, 14, true, 15},    // start above end, no off bit
-                      LinesCase{32, 0, false, 99},    // the off marker
-                      LinesCase{33, 32, false, 15},   // off marker, one line apart
-                      LinesCase{32, 40, true, 99},    // off bit, but start below end
-                      LinesCase{32, 32, true, 15},    // equal magnitudes
-                      LinesCase{0, 7, true, 99},      // a block
-                      LinesCase{-33, 0, true, 99},    // -33 has bit 5 clear
-                      LinesCase{-32, 0, false, 99},   // -32 has it set
+    ::testing::Values(LinesCase{14, 15, true, 15},   // the small line cursor
+                      LinesCase{15, 14, true, 15},   // start above end, no off bit
+                      LinesCase{32, 0, false, 99},   // the off marker
+                      LinesCase{33, 32, false, 15},  // off marker, one line apart
+                      LinesCase{32, 40, true, 99},   // off bit, but start below end
+                      LinesCase{32, 32, true, 15},   // equal magnitudes
+                      LinesCase{0, 7, true, 99},     // a block
+                      LinesCase{-33, 0, true, 99},   // -33 has bit 5 clear
+                      LinesCase{-32, 0, false, 99},  // -32 has it set
                       LinesCase{INT_MIN, INT_MAX, true, 99}));
 
 TEST(CursorShape, HideThenShow) {

@@ -22,7 +22,7 @@ TEST(StripPipeCodes, RemovesEveryCodeRescanningTheShiftedText) {
       {"|0B", "|0B"},
       {"|X5end", "end"},
       {"a|07b|15c", "abc"},
-      {"|0|07", "|0"},  // "|0|" is no code; "|07" is
+      {"|0|07", "|0"},    // "|0|" is no code; "|07" is
       {"|||07x", "|7x"},  // "||0" is the code at the second "|"
       {"", ""},
   };
@@ -35,7 +35,7 @@ TEST(PipeCodeLength, CountsOverlappingCodesEach) {
     int length;
   };
   const LengthCase cases[] = {
-      {"|07Hello", 3}, {"||07", 6}, {"ab|", 0}, {"ab|1", 0}, {"|0B", 0},
+      {"|07Hello", 3}, {"||07", 6}, {"ab|", 0}, {"ab|1", 0},  {"|0B", 0},
       {"|07|15", 6},   {"|B1x", 3}, {"", 0},    {"plain", 0},
   };
   for (const LengthCase& c : cases) EXPECT_EQ(PipeCodeLength(c.in), c.length) << c.in;
@@ -81,7 +81,10 @@ class CentreInWindowTest : public ::testing::Test {
 TEST_F(CentreInWindowTest, CentresOnTheWindowWidth) {
   const Case cases[] = {
       {"0123456789", std::string(33, ' ') + "0123456789"},
-      {"|15" "0123456789", std::string(33, ' ') + "|15" "0123456789"},
+      {"|15"
+       "0123456789",
+       std::string(33, ' ') + "|15"
+                              "0123456789"},
       {std::string(76, 'x'), std::string(76, 'x')},
       {std::string(75, 'x'), " " + std::string(75, 'x')},
       {"", std::string(38, ' ')},

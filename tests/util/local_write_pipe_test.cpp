@@ -19,9 +19,9 @@ constexpr std::uint8_t kGreyOnBlue = 0x17;
 struct LocalPipeCase {
   const char* name;
   std::string text;
-  std::string shown;            // row 1
-  std::uint8_t firstCellAttr;   // attribute of column 1 when something shows
-  std::uint8_t attribute;       // TextAttribute afterwards
+  std::string shown;           // row 1
+  std::uint8_t firstCellAttr;  // attribute of column 1 when something shows
+  std::uint8_t attribute;      // TextAttribute afterwards
 };
 
 class LocalWritePipeTable : public ::testing::TestWithParam<LocalPipeCase> {
@@ -37,9 +37,7 @@ TEST_P(LocalWritePipeTable, ShowsTextWithColoursApplied) {
   const LocalPipeCase& c = GetParam();
   LocalWritePipe(c.text);
   EXPECT_EQ(RowText(1), c.shown);
-  if (!c.shown.empty()) {
-    EXPECT_EQ(static_cast<int>(CellAttr(1, 1)), c.firstCellAttr);
-  }
+  if (!c.shown.empty()) { EXPECT_EQ(static_cast<int>(CellAttr(1, 1)), c.firstCellAttr); }
   EXPECT_EQ(static_cast<int>(TextAttribute), c.attribute);
   EXPECT_EQ(line.Sent(), "");
 }

@@ -51,8 +51,8 @@ TEST_F(ChatTest, SysopChatsAndTheDoorGoesOnWaiting) {
   ConsoleInjectKeys(kAltC + "hi\r" + kAltC + "z");
   EXPECT_EQ(DoorReadKey(), 'z');  // the chat itself is not a key for the door
   EXPECT_FALSE(DoorSession.InChat);
-  const std::string expected = kOpening + "\x1b[37mhi\r\n" + std::string(1, '\0') +
-                               Closing("\x1b[30m");
+  const std::string expected =
+      kOpening + "\x1b[37mhi\r\n" + std::string(1, '\0') + Closing("\x1b[30m");
   EXPECT_EQ(line.Sent(), expected);
   // The local screen shows the same conversation.
   EXPECT_EQ(RowText(2), "[chat mode initiated]");

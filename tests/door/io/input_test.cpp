@@ -113,9 +113,7 @@ TEST_F(InputTest, KeyAvailableStampsLastKeyTimeBeforeTheKeyIsRead) {
   EXPECT_TRUE(line.CharAvailable());
 }
 
-TEST_F(InputTest, NoKeyMeansFalseAfterAShortIdle) {
-  EXPECT_FALSE(DoorKeyAvailable());
-}
+TEST_F(InputTest, NoKeyMeansFalseAfterAShortIdle) { EXPECT_FALSE(DoorKeyAvailable()); }
 
 TEST_F(InputTest, CarrierLossEndsWithCode10AndLocalMessageOnly) {
   line.SetCarrier(false);
@@ -128,9 +126,7 @@ TEST_F(InputTest, CarrierLossMessageOnTheLocalConsole) {
   EXPECT_EXIT(
       {
         struct Show {
-          static void Row() {
-            std::fprintf(stderr, "ROW[%s]", RowText(1).c_str());
-          }
+          static void Row() { std::fprintf(stderr, "ROW[%s]", RowText(1).c_str()); }
         };
         platform::RegisterExitProc(Show::Row);
         DoorReadKey();

@@ -106,16 +106,16 @@ TEST_P(DoorWritePipeTable, CodesChangeColourAndAreNotWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DoorWritePipeTable,
-    ::testing::Values(
-        PipeWriteCase{"TwoCodes", "|14Hi|07!", kCsi + "1;33mHi" + kCsi + "0;37m!", "Hi!"},
-        PipeWriteCase{"ShortCodeAtEnd", "a|9", "a|9", "a|9"},
-        PipeWriteCase{"BarAtEnd", "50|", "50|", "50|"},
-        PipeWriteCase{"CodeInForceWritesNothing", "|07", "", ""},
-        PipeWriteCase{"DoubleBar", "||07x", "|x", "|x"},
-        PipeWriteCase{"NotACode", "|1Ax", "|1Ax", "|1Ax"},
-        PipeWriteCase{"Background", "|17 |B0.", kCsi + "44m " + kCsi + "40m.", " ."},
-        PipeWriteCase{"BackToBack", "|15|12!", kCsi + "1;37m" + kCsi + "31m!", "!"},
-        PipeWriteCase{"PlainText", "plain text", "plain text", "plain text"}),
+    ::testing::Values(PipeWriteCase{"TwoCodes", "|14Hi|07!", kCsi + "1;33mHi" + kCsi + "0;37m!",
+                                    "Hi!"},
+                      PipeWriteCase{"ShortCodeAtEnd", "a|9", "a|9", "a|9"},
+                      PipeWriteCase{"BarAtEnd", "50|", "50|", "50|"},
+                      PipeWriteCase{"CodeInForceWritesNothing", "|07", "", ""},
+                      PipeWriteCase{"DoubleBar", "||07x", "|x", "|x"},
+                      PipeWriteCase{"NotACode", "|1Ax", "|1Ax", "|1Ax"},
+                      PipeWriteCase{"Background", "|17 |B0.", kCsi + "44m " + kCsi + "40m.", " ."},
+                      PipeWriteCase{"BackToBack", "|15|12!", kCsi + "1;37m" + kCsi + "31m!", "!"},
+                      PipeWriteCase{"PlainText", "plain text", "plain text", "plain text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DoorOutput, PipeColourFallsBetweenCharacters) {

@@ -63,8 +63,8 @@ const ColourCase kColourCases[] = {
     // A new foreground clears blink; the same one leaves it.
     {"NewForegroundClearsBlink", 0x87, [] { SetForeground(3); }, kCsi + "36m", 0x03},
     {"SameForegroundKeepsBlink", 0x87, [] { SetForeground(7); }, "", 0x87},
-    {"SetColoursForegroundFirst", 0x07, [] { SetColours(14, 1); },
-     kCsi + "1;33m" + kCsi + "44m", 0x1E},
+    {"SetColoursForegroundFirst", 0x07, [] { SetColours(14, 1); }, kCsi + "1;33m" + kCsi + "44m",
+     0x1E},
     {"SetColoursNoChange", 0x1E, [] { SetColours(14, 1); }, "", 0x1E},
 };
 
@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"|b", false, "", 0x07}, PipeCase{"|", false, "", 0x07},
         PipeCase{"", false, "", 0x07}, PipeCase{"x07", false, "", 0x07},
         PipeCase{"|99", false, "", 0x07}, PipeCase{"|-1", false, "", 0x07},
-        PipeCase{"|\xb0" "1", false, "", 0x07}));
+        PipeCase{"|\xb0"
+                 "1",
+                 false, "", 0x07}));
 
 }  // namespace

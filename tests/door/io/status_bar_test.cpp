@@ -92,7 +92,7 @@ TEST_F(StatusBarTest, LongNameRunsOverDoorNameAndTimeIsWrittenLast) {
   DrawStatusBar();
   std::string row = Row25();
   EXPECT_EQ(row.substr(8, 51), std::string(51, 'N'));  // columns 9..59
-  EXPECT_EQ(row.substr(59, 3), "999");                   // columns 60..62 over the name
+  EXPECT_EQ(row.substr(59, 3), "999");                 // columns 60..62 over the name
   EXPECT_EQ(row.substr(62, 6), "NNNNNN");
 }
 
@@ -143,10 +143,10 @@ TEST_F(StatusBarTest, TimeLeftCountsWholeMinutesAcrossMidnight) {
     std::int32_t limit, left;
   };
   const Case cases[] = {
-      {12, 0, 0, 12, 9, 59, 10, 1},    // remaining seconds do not count
-      {12, 0, 0, 12, 10, 0, 10, 0},    // ten whole minutes
-      {23, 50, 0, 0, 5, 0, 60, 45},    // past midnight: 15 minutes later
-      {10, 0, 0, 11, 5, 0, 100, 35},   // over an hour: 65 minutes
+      {12, 0, 0, 12, 9, 59, 10, 1},   // remaining seconds do not count
+      {12, 0, 0, 12, 10, 0, 10, 0},   // ten whole minutes
+      {23, 50, 0, 0, 5, 0, 60, 45},   // past midnight: 15 minutes later
+      {10, 0, 0, 11, 5, 0, 100, 35},  // over an hour: 65 minutes
   };
   for (const Case& c : cases) {
     DoorSession.StartTime = {c.startH, c.startM, c.startS, 0};
