@@ -7,8 +7,11 @@ CMAKE ?= cmake
 
 all: build
 
+# Extra CMake settings for every build directory (CI passes -DDOOR_WERROR=ON).
+CMAKE_FLAGS ?=
+
 $(BUILD)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
@@ -28,21 +31,21 @@ test: build
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
 test-asan:
-	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=address
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=address $(CMAKE_FLAGS)
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # The threaded parts (comm tests, end-to-end tests) under ThreadSanitizer.
 test-tsan:
-	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=thread
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=thread $(CMAKE_FLAGS)
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L 'comm|e2e'
 
 FUZZ_SECONDS ?= 60
 fuzz:
-	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON
+	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON $(CMAKE_FLAGS)
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 	tests/fuzz/run-all $(FUZZ_SECONDS) build-fuzz/fuzz
 
@@ -50,7 +53,7 @@ fuzz-ci:
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
 bench:
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	$(CMAKE) --build build-bench -j $(JOBS)
 	bench/run-all build-bench
 
@@ -61,7 +64,7 @@ format:
 	$(CLANG_FORMAT) -i $(SOURCES)
 
 format-check:
-	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
+	@$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-bench

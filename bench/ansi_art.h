@@ -38,7 +38,7 @@ inline std::string AnsiArtStream(std::size_t bytes) {
       int run = 1 + static_cast<int>(next(12));
       if (next(6) == 0) {
         for (int i = 0; i < run && column < 79; ++i, ++column)
-          out += kText[(column + i) % (sizeof kText - 1)];
+          out += kText[static_cast<std::size_t>(column + i) % (sizeof kText - 1)];
       } else {
         char shade = kShades[next(sizeof kShades - 1)];
         for (int i = 0; i < run && column < 79; ++i, ++column) out += shade;

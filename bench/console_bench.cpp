@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kMaxChangeBytes = 4096;  // "a few kilobytes"
+constexpr long long kMaxChangeBytes = 4096;  // "a few kilobytes"
 
 TerminalMirror g_terminal;
 long long g_writes = 0;

@@ -296,7 +296,7 @@ constexpr Glyph EncodeUtf8(char32_t cp) {
 
 constexpr std::array<Glyph, 256> MakeGlyphs() {
   std::array<Glyph, 256> glyphs{};
-  for (int i = 0; i < 256; ++i) glyphs[i] = EncodeUtf8(kUnicode[i]);
+  for (std::size_t i = 0; i < 256; ++i) glyphs[i] = EncodeUtf8(kUnicode[i]);
   glyphs[0x00] = EncodeUtf8(U' ');
   glyphs[0xFF] = EncodeUtf8(U' ');
   return glyphs;

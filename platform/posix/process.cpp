@@ -36,12 +36,14 @@ void OnStopSignal(int sig) {
   errno = saved;
 }
 
+#ifndef DOOR_SANITIZED
 // A crash must not leave the sysop's terminal in raw mode.
 void OnFatalSignal(int sig) {
   if (g_fatalHook != nullptr) g_fatalHook();
   signal(sig, SIG_DFL);
   raise(sig);
 }
+#endif
 
 void OnTerminate() { HaltProcess(255); }
 
@@ -131,7 +133,7 @@ void InstallSignalHandlers() {
   struct sigaction fatal {};
   sigemptyset(&fatal.sa_mask);
   fatal.sa_handler = OnFatalSignal;
-  fatal.sa_flags = SA_RESETHAND;
+  fatal.sa_flags = static_cast<int>(SA_RESETHAND);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &fatal, nullptr);
 #endif
   std::set_terminate(OnTerminate);

@@ -134,7 +134,8 @@ TEST(ByteQueue, LongMixedRunMatchesASimpleModel) {
     ASSERT_EQ(stored, std::min<std::int32_t>(static_cast<std::int32_t>(in.size()),
                                              100 - static_cast<std::int32_t>(model.size())));
     model += in.substr(0, static_cast<std::size_t>(stored));
-    counter = static_cast<char>(counter - (in.size() - static_cast<std::size_t>(stored)));
+    counter = static_cast<char>(counter -
+                                static_cast<char>(in.size() - static_cast<std::size_t>(stored)));
     const int want = next();
     const std::string got = Take(q, want);
     ASSERT_EQ(got, model.substr(0, got.size()));

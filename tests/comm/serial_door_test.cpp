@@ -84,12 +84,12 @@ TEST_F(SerialDoorTest, CarrierDropWhileWaitingForAKeyEndsWith10) {
 }
 
 TEST_F(SerialDoorTest, KeysFromTheModemReachDoorReadKey) {
-  SerialComm& line = OpenLine(false);
+  SerialComm& opened = OpenLine(false);
   g_modem->PushInput("k\x1b[A");
   EXPECT_EQ(DoorReadKey(), 'k');
   EXPECT_EQ(DoorReadKey(), 0);
   EXPECT_TRUE(DoorSession.KeyUp);
-  EXPECT_FALSE(line.CharAvailable());
+  EXPECT_FALSE(opened.CharAvailable());
 }
 
 TEST_F(SerialDoorTest, HangupWhenTheModemKeepsTheCarrierSendsHayesEscapeAndAth0) {

@@ -45,7 +45,7 @@ class PtyLine : public ::testing::Test {
     t.c_lflag |= ICANON | ECHO | ISIG;
     t.c_iflag |= ICRNL | IXON;
     t.c_oflag |= OPOST | ONLCR;
-    t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CLOCAL;
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CSTOPB | CLOCAL;
     cfsetispeed(&t, B9600);
     cfsetospeed(&t, B9600);
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);

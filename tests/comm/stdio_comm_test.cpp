@@ -324,8 +324,8 @@ TEST_P(StdioLine, IdleLineCostsNoProcessorTime) {
 INSTANTIATE_TEST_SUITE_P(Transports, StdioLine,
                          ::testing::Values(Transport::Pipes, Transport::SocketPair,
                                            Transport::Terminal),
-                         [](const ::testing::TestParamInfo<Transport>& info) {
-                           return Name(info.param);
+                         [](const ::testing::TestParamInfo<Transport>& param) {
+                           return Name(param.param);
                          });
 
 // Bulk and broken-output cases need a board that can stop reading on its
@@ -406,8 +406,8 @@ TEST_P(StdioStream, CloseLetsGoOfBothEndsSoTheBoardSeesTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, StdioStream,
                          ::testing::Values(Transport::Pipes, Transport::SocketPair),
-                         [](const ::testing::TestParamInfo<Transport>& info) {
-                           return Name(info.param);
+                         [](const ::testing::TestParamInfo<Transport>& param) {
+                           return Name(param.param);
                          });
 
 // Cases of one transport.

@@ -72,7 +72,7 @@ TEST(StdioLineCalls, ReadReportsBytesThenTheEnd) {
 
 TEST(StdioLineCalls, OneWriteToAPipeTakesAtMostOneChunk) {
   Pipe pipe;
-  const std::string big(3 * platform::StdioWriteChunk(), 'w');
+  const std::string big(3 * static_cast<std::size_t>(platform::StdioWriteChunk()), 'w');
   const platform::StdioResult r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd),
                                                        big.data(), static_cast<int>(big.size()));
   EXPECT_EQ(r.outcome, platform::StdioOutcome::Moved);

@@ -293,7 +293,7 @@ TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
   ASSERT_TRUE(door.ReachesMenu());
   std::string requests;
   std::string answers;
-  for (std::uint8_t verb : {253, 254}) {  // DO, DONT
+  for (int verb : {253, 254}) {  // DO, DONT
     for (int option = 0; option <= 255; ++option) {
       requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
       answers += AnswerTo(option);
@@ -314,7 +314,7 @@ TEST(FaultsE2E, WillAndWontVanishWithTheirOptionAndGetNoAnswer) {
   TelnetDoor door;
   ASSERT_TRUE(door.ReachesMenu());
   std::string requests;
-  for (std::uint8_t verb : {251, 252}) {  // WILL, WONT
+  for (int verb : {251, 252}) {  // WILL, WONT
     for (int option = 0; option <= 255; ++option) {
       requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
     }

@@ -78,7 +78,7 @@ void ExpectTerminalShowsModel(const TerminalPicture& picture) {
       }
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    EXPECT_EQ(picture.rows[row], text) << "row " << row + 1;
+    EXPECT_EQ(picture.rows[static_cast<std::size_t>(row)], text) << "row " << row + 1;
   }
   EXPECT_EQ(wrongCells, 0);
   if (CursorVisible()) {

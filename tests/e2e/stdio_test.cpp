@@ -214,8 +214,8 @@ TEST_P(StdioE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Transports, StdioE2E,
                          ::testing::Values(Transport::Pipes, Transport::SocketPair,
                                            Transport::Terminal),
-                         [](const ::testing::TestParamInfo<Transport>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<Transport>& param) {
+                           switch (param.param) {
                              case Transport::Pipes: return "Pipes"s;
                              case Transport::SocketPair: return "SocketPair"s;
                              case Transport::Terminal: return "Terminal"s;

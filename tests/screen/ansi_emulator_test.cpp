@@ -142,7 +142,7 @@ const EmulatorCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiEmulatorTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 class AnsiEmulator : public ::testing::Test {
  protected:
@@ -184,7 +184,7 @@ const WindowCase kWindowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiWindowTable, ::testing::ValuesIn(kWindowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AnsiEmulator, ClearUsesCurrentAttribute) {
   Feed(kCsi + "44m" + kClearScreen);

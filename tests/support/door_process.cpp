@@ -245,13 +245,14 @@ TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows) 
     lines.push_back(text.substr(pos, nl - pos));
     pos = nl + 1;
   }
-  if (!picture.ok || lines.size() < static_cast<std::size_t>(2 * rows + 2)) {
+  const auto count = static_cast<std::size_t>(rows);
+  if (!picture.ok || lines.size() < 2 * count + 2) {
     picture.ok = false;
     return picture;
   }
   picture.rows.assign(lines.begin(), lines.begin() + rows);
   picture.colours.assign(lines.begin() + rows + 1, lines.begin() + 2 * rows + 1);
-  std::sscanf(lines[2 * rows + 1].c_str(), "%d %d", &picture.cursorColumn, &picture.cursorRow);
+  std::sscanf(lines[2 * count + 1].c_str(), "%d %d", &picture.cursorColumn, &picture.cursorRow);
   return picture;
 }
 

@@ -39,8 +39,11 @@ struct TerminalPicture {
   int cursorRow = 0;
   bool ok = false;  // the emulator ran
   // Foreground code of a cell (0-based): '0'-'7' dark, '8'-'f' bright, '.' default.
-  char Foreground(int column, int row) const { return colours[row][column * 2]; }
-  char Background(int column, int row) const { return colours[row][column * 2 + 1]; }
+  char Foreground(int column, int row) const { return Colour(column, row, 0); }
+  char Background(int column, int row) const { return Colour(column, row, 1); }
+  char Colour(int column, int row, int which) const {
+    return colours[static_cast<std::size_t>(row)][static_cast<std::size_t>(column * 2 + which)];
+  }
   bool Shows(const std::string& text) const;
 };
 TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows);

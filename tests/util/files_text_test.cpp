@@ -60,7 +60,7 @@ const TextCase kTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextFileTable, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TextFile, EachLineHasItsOwnCapacity) {
   TextFile file("abcdef\nabcdef\nabcdef\n");

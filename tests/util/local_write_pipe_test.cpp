@@ -60,7 +60,7 @@ const LocalPipeCase kLocalPipeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocalWritePipeTable, ::testing::ValuesIn(kLocalPipeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 class LocalWrite : public ::testing::Test {
  protected:

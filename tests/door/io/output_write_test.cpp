@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeWriteCase{"Background", "|17 |B0.", kCsi + "44m " + kCsi + "40m.", " ."},
                       PipeWriteCase{"BackToBack", "|15|12!", kCsi + "1;37m" + kCsi + "31m!", "!"},
                       PipeWriteCase{"PlainText", "plain text", "plain text", "plain text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DoorOutput, PipeColourFallsBetweenCharacters) {
   DoorWritePipe("|14Hi|07!");

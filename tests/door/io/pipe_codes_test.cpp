@@ -69,7 +69,7 @@ const ColourCase kColourCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourRoutines, ::testing::ValuesIn(kColourCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PipeColours, CurrentColoursReadTheAttribute) {
   TextAttribute = 0x4E;
