@@ -16,7 +16,6 @@ class CommObject {
   CommObject(const CommObject&) = delete;
   CommObject& operator=(const CommObject&) = delete;
 
-  bool KeepOpen = false;    // Close leaves the line open; nothing sets it
   bool InitFailed = false;  // the last open, restart or thread start failed
   std::string ErrorText;    // last comm error, at most 255 characters
 

@@ -23,9 +23,13 @@ class CommThread {
   void Join();
   // Releases the handle; the thread goes on running.
   void CloseHandle();
-  // A thread cannot be ended safely from outside on this platform: the
-  // handle is let go and the thread runs on to its own end.  The drivers'
-  // loops never block without a time-out, so a stop does not need this.
+  // Lets go of a thread that did not finish when asked; it is not ended
+  // (no thread can be ended safely from outside) and runs on to its own
+  // end.  The drivers' threads are built never to need it: every wait in
+  // their loops has a time-out and also watches the wake events a stop
+  // sets, so StopThreads calls this only for a thread that is stuck inside
+  // the system, and then leaves that thread the objects it uses.  The exit
+  // code is kept for the drivers' calling shape and ignored.
   void Kill(std::int32_t exitCode);
 
   bool Running() const { return record_ != nullptr; }

@@ -65,38 +65,6 @@ void CommClose() {
   if (ActiveComm != nullptr) ActiveComm->Close();
 }
 
-// The drivers start their threads with no argument; the body is found
-// through ActiveComm, which is set before any thread exists.
-void ReaderThreadEntry(void*) {
-  switch (ActiveCommType) {
-    case kSerialKind:
-      if (auto* serial = dynamic_cast<SerialComm*>(ActiveComm)) serial->IoThread(nullptr);
-      break;
-    case kTelnetKind:
-      if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->ReaderLoop();
-      break;
-    case kStdioKind:
-      if (auto* stdio = dynamic_cast<StdioComm*>(ActiveComm)) stdio->ReaderLoop();
-      break;
-    default: break;
-  }
-}
-
-void WriterThreadEntry(void*) {
-  switch (ActiveCommType) {
-    case kSerialKind:  // a serial line has one thread, started on the reader entry
-      if (auto* serial = dynamic_cast<SerialComm*>(ActiveComm)) serial->IoThread(nullptr);
-      break;
-    case kTelnetKind:
-      if (auto* telnet = dynamic_cast<TelnetComm*>(ActiveComm)) telnet->WriterLoop();
-      break;
-    case kStdioKind:
-      if (auto* stdio = dynamic_cast<StdioComm*>(ActiveComm)) stdio->WriterLoop();
-      break;
-    default: break;
-  }
-}
-
 void CommInstallForTest(CommObject* object, std::int32_t kind) {
   // An object CommCreate made is stopped and freed first, so no thread of
   // it runs on into the next test.

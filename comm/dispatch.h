@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "comm/comm_object.h"
+#include "comm/thread_entry.h"
 
 extern CommObject* ActiveComm;       // none until CommCreate
 extern std::int32_t ActiveCommType;  // 1 serial, 2 telnet, 3 standard I/O
@@ -21,11 +22,6 @@ bool CommCarrier();
 char CommGetChar();
 bool CommSendChar(char c);
 void CommClose();
-
-// Thread entries the drivers' threads run; they reach the object through
-// ActiveComm.
-void ReaderThreadEntry(void* unused);
-void WriterThreadEntry(void* unused);
 
 // Test seam: make `object` the active comm object of the given kind (the
 // dispatch does not own it).  Pass nullptr to remove it.

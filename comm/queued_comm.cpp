@@ -103,3 +103,88 @@ bool QueuedComm::TakeReaderStall() {
   ReaderStalled = false;
   return stalled;
 }
+
+void QueuedComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
+  ReaderProc = reader;
+  WriterProc = writer;
+}
+
+bool QueuedComm::StartThreads() {
+  if (ThreadsStarted) return false;
+  Terminate.store(false, std::memory_order_release);
+  ThreadsStarted = true;
+
+  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &StopWake, &ReaderDone}) {
+    *event = std::make_unique<CommEvent>();
+    if (!(*event)->Create(false)) return false;
+  }
+  if (HasWriterThread) {
+    WriterDone = std::make_unique<CommEvent>();
+    if (!WriterDone->Create(false)) return false;
+  }
+  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  SendLock = std::make_unique<CommLock>();
+  SendLock->Init();
+  RecvLock = std::make_unique<CommLock>();
+  RecvLock->Init();
+  ReaderStalled = false;
+  ResetLineState();
+
+  // The threads reach their driver through their argument, as a QueuedComm.
+  void* line = static_cast<QueuedComm*>(this);
+  if (HasWriterThread) {
+    WriterThread = std::make_unique<CommThread>();
+    if (!WriterThread->Start(CommThread::kStackBytes, WriterProc, line, 0)) return false;
+  }
+  ReaderThread = std::make_unique<CommThread>();
+  return ReaderThread->Start(CommThread::kStackBytes, ReaderProc, line, 0);
+}
+
+void QueuedComm::StopThreads() {
+  Terminate.store(true, std::memory_order_release);
+  ThreadsStarted = false;
+  for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
+    if (event != nullptr) event->Set();
+  }
+  bool allEnded = true;
+  auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent* done) {
+    if (thread == nullptr || !thread->Running()) return;
+    if (done != nullptr && done->WaitFor(kStopWaitMs)) {
+      thread->Join();
+    } else {
+      thread->Kill(0);
+      allEnded = false;
+    }
+  };
+  finish(WriterThread, WriterDone.get());
+  finish(ReaderThread, ReaderDone.get());
+  if (!allEnded) {
+    // A thread that did not finish (a write into a terminal nobody reads
+    // can wait inside the system) may still touch the queues, events and
+    // locks; they are left to it rather than freed under it.
+    for (auto* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
+      (void)event->release();
+    }
+    (void)SendLock.release();
+    (void)RecvLock.release();
+    (void)RecvBuffer.release();
+    (void)SendBuffer.release();
+  }
+  ThreadsStopped(allEnded);
+  ReleaseThreadObjects();
+}
+
+void QueuedComm::ReleaseThreadObjects() {
+  WriterThread.reset();
+  ReaderThread.reset();
+  SendWake.reset();
+  RecvWake.reset();
+  ReaderDone.reset();
+  WriterDone.reset();
+  StopWake.reset();
+  SendLock.reset();
+  RecvLock.reset();
+  RecvBuffer.reset();
+  SendBuffer.reset();
+}

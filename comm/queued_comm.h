@@ -1,8 +1,10 @@
 #pragma once
-// What every driver shares: a receive queue its thread fills and a send
-// queue its thread drains, each behind its own lock, with a wake event for
-// the thread on each side.  The main thread's operations on the queues
-// have one shape in every driver and live here; a driver adds its line.
+// What every driver shares: a receive queue its reader thread fills and a
+// send queue drained by its writer thread (a serial line's one port thread
+// does both), each queue behind its own lock, with a wake event for the
+// thread on each side.  The main thread's operations on the queues and the
+// start and stop of the threads have one shape in every driver and live
+// here; a driver adds its line and the loops its threads run.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -11,10 +13,16 @@
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
 #include "comm/comm_object.h"
+#include "comm/comm_thread.h"
+#include "comm/thread_entry.h"
 
 class QueuedComm : public CommObject {
  public:
   static constexpr std::int32_t kBufferBytes = 32768;
+  // How long a driver thread sleeps when nothing wakes it: its heartbeat.
+  static constexpr int kWakeMs = 20000;
+  // How long StopThreads waits for each thread to finish.
+  static constexpr int kStopWaitMs = 1000;
 
   bool CanSend(std::int32_t count) override;
   // One byte; 0 when the carrier went before a byte came.
@@ -27,12 +35,31 @@ class QueuedComm : public CommObject {
   void PurgeOutput() override;
   void PurgeInput() override;
   void PauseCom(bool closeLine) override;
+  // The entries the threads start on; each is handed this object.  A driver
+  // with one thread starts only the reader entry.
+  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
-  // Asks the driver's threads to finish, waits for them and releases what
-  // they used.  Harmless when nothing is running.
-  virtual void StopThreads() = 0;
+  // Makes the queues, events, locks and the driver's threads.  False when
+  // one could not be made (what was made stays until StopThreads) or when
+  // the threads are already running.
+  bool StartThreads();
+  // Asks the threads to finish, waits for them and releases everything
+  // StartThreads made.  Harmless when nothing is running.
+  void StopThreads();
+
+  // The bodies of the driver's threads, run through the entries of
+  // SetThreadProcs.  Each ends by setting ReaderDone / WriterDone.
+  virtual void ReaderLoop() = 0;
+  virtual void WriterLoop() = 0;
 
  protected:
+  // `writerThread`: the driver runs a writer thread beside its reader.
+  explicit QueuedComm(bool writerThread) : HasWriterThread(writerThread) {}
+
+  // The driver's own per-start state, set before the threads start.
+  virtual void ResetLineState() {}
+  // After a stop: `allEnded` when every thread finished in time.
+  virtual void ThreadsStopped(bool allEnded) { (void)allEnded; }
   // A driver whose port has queues of its own empties them with ours.
   virtual void PurgePortOutput() {}
   virtual void PurgePortInput() {}
@@ -56,4 +83,22 @@ class QueuedComm : public CommObject {
   bool ReaderStalled = false;  // under RecvLock
   // The main thread waits in SendBlock for room in SendBuffer.
   std::atomic<bool> SenderWaiting{false};
+
+  // Set by StopThreads: every loop ends at its next look.
+  std::atomic<bool> Terminate{false};
+  // Set by StopThreads: wakes a thread that waits for something else than
+  // its wake event (room on the line, a broken line's stop).
+  std::unique_ptr<CommEvent> StopWake;
+  std::unique_ptr<CommEvent> ReaderDone;
+  std::unique_ptr<CommEvent> WriterDone;  // none without a writer thread
+
+ private:
+  void ReleaseThreadObjects();
+
+  const bool HasWriterThread;
+  ThreadEntry ReaderProc = ReaderThreadEntry;
+  ThreadEntry WriterProc = WriterThreadEntry;
+  bool ThreadsStarted = false;
+  std::unique_ptr<CommThread> ReaderThread;
+  std::unique_ptr<CommThread> WriterThread;
 };

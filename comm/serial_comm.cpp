@@ -41,7 +41,8 @@ char KnownParity(char parity) {
 
 SerialComm::SerialComm() : SerialComm(platform::MakeSerialPort()) {}
 
-SerialComm::SerialComm(std::unique_ptr<platform::SerialPort> port) : Port(std::move(port)) {}
+SerialComm::SerialComm(std::unique_ptr<platform::SerialPort> port)
+    : QueuedComm(false), Port(std::move(port)) {}
 
 SerialComm::~SerialComm() { ReleasePort(); }
 
@@ -160,10 +161,7 @@ CommHandle SerialComm::GetHandle() { return PortHandle; }
 
 // The thread is stopped even when the port never opened: the open started
 // it all the same.
-void SerialComm::Close() {
-  if (KeepOpen) return;
-  ReleasePort();
-}
+void SerialComm::Close() { ReleasePort(); }
 
 // The board owns a handle it handed over: it is left open, so that it is
 // still there for the board and for a ResumeCom that takes it over again.
@@ -199,8 +197,6 @@ void SerialComm::FlushOutput(void (*slice)()) {
   if (PortUsable) Port->Drain();
   CommObject::FlushOutput(slice);
 }
-
-void SerialComm::SetThreadProcs(ThreadEntry reader, ThreadEntry) { ThreadProc = reader; }
 
 bool SerialComm::DrainOutput(int ms) {
   const std::int64_t deadline = platform::MonotonicMs() + (ms > 0 ? ms : 0);

@@ -12,10 +12,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "comm/byte_queue.h"
-#include "comm/comm_event.h"
-#include "comm/comm_lock.h"
-#include "comm/comm_thread.h"
 #include "comm/queued_comm.h"
 #include "platform/serial.h"
 
@@ -23,8 +19,6 @@ class SerialComm : public QueuedComm {
  public:
   // The most one read takes: the size of the port's own receive queue.
   static constexpr std::int32_t kReadBytes = 256;
-  static constexpr int kWakeMs = 20000;     // the port thread's idle heartbeat
-  static constexpr int kStopWaitMs = 1000;  // in StopThreads
 
   // A port of this platform.
   SerialComm();
@@ -50,23 +44,19 @@ class SerialComm : public QueuedComm {
   void ResumeCom(bool reopen) override;
   void FlushOutput(void (*slice)()) override;
   void SetFlowControl(bool softwareOut, bool softwareIn, bool hardware) override;
-  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
-  // The port thread's loop (run through ReaderThreadEntry); the argument is
-  // not used.
+  // The port thread's loop; the argument is not used.
   virtual void IoThread(void* unused);
 
   // Also waits for the port itself to send what it was given.
   bool DrainOutput(int ms) override;
 
-  // Makes the queues, events, lock and the port thread.  False when one
-  // could not be made (what was made stays until StopThreads) or when the
-  // thread is already running.
-  bool StartThreads();
-  // Asks the port thread to finish, waits for it and releases everything
-  // StartThreads made.  Harmless when nothing is running.
-  void StopThreads() override;
+  // The port thread, started on the reader entry, runs IoThread.
+  void ReaderLoop() override;
+  // Never started: the port thread also does the writing.
+  void WriterLoop() override {}
 
  protected:
+  void ResetLineState() override;
   void ReceiveWanted() override;
   void PurgePortOutput() override;
   void PurgePortInput() override;
@@ -83,22 +73,16 @@ class SerialComm : public QueuedComm {
   void WriteOnce(bool portReady);
   // The port hung up or failed: stop watching it and tell the main thread.
   void LoseLine();
-  void ReleaseThreadObjects();
 
   std::unique_ptr<platform::SerialPort> Port;
-  ThreadEntry ThreadProc = nullptr;
-  bool ThreadsStarted = false;
   CommHandle PortHandle = -1;
   std::int32_t PortNumber = -1;
   CommHandle InheritedHandle = -1;
   // The port opened (or was taken over) as a serial line; the port thread
   // never touches a handle that is none.
   bool PortUsable = false;
-  std::unique_ptr<CommEvent> ThreadDone;
-  std::unique_ptr<CommThread> PortThread;
-  std::atomic<bool> Terminate{false};
 
-  // The port thread's own state (reset by StartThreads before it runs).
+  // The port thread's own state (reset before it starts).
   bool LineGone = false;      // hung up or failed; not watched any more
   bool WriteBlocked = false;  // the port took less than offered: wait for room
   bool WriteFailed = false;   // the last write failed outright: try again later

@@ -1,5 +1,5 @@
-// The serial line's port thread: its start and stop, and the loop that
-// moves bytes between the port and the two byte queues.
+// The serial line's port thread: the loop that moves bytes between the port
+// and the two byte queues.
 #include <algorithm>
 
 #include "comm/serial_comm.h"
@@ -14,62 +14,13 @@ constexpr int kWriteRetryMs = 100;
 
 }  // namespace
 
-bool SerialComm::StartThreads() {
-  if (ThreadsStarted) return false;
-  Terminate.store(false, std::memory_order_release);
-  ThreadsStarted = true;
+void SerialComm::ResetLineState() {
   LineGone = false;
   WriteBlocked = false;
   WriteFailed = false;
-  ReaderStalled = false;
-
-  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &ThreadDone}) {
-    *event = std::make_unique<CommEvent>();
-    if (!(*event)->Create(false)) return false;
-  }
-  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  SendLock = std::make_unique<CommLock>();
-  SendLock->Init();
-  RecvLock = std::make_unique<CommLock>();
-  RecvLock->Init();
-  PortThread = std::make_unique<CommThread>();
-  return PortThread->Start(CommThread::kStackBytes, ThreadProc, nullptr, 0);
 }
 
-void SerialComm::StopThreads() {
-  Terminate.store(true, std::memory_order_release);
-  ThreadsStarted = false;
-  for (CommEvent* event : {SendWake.get(), RecvWake.get()}) {
-    if (event != nullptr) event->Set();
-  }
-  if (PortThread != nullptr && PortThread->Running()) {
-    if (ThreadDone != nullptr && ThreadDone->WaitFor(kStopWaitMs)) {
-      PortThread->Join();
-    } else {
-      PortThread->Kill(0);
-      // A thread that did not finish may still touch the queues, events
-      // and locks; they are left to it rather than freed under it.
-      for (auto* event : {&SendWake, &RecvWake, &ThreadDone}) (void)event->release();
-      (void)SendLock.release();
-      (void)RecvLock.release();
-      (void)RecvBuffer.release();
-      (void)SendBuffer.release();
-    }
-  }
-  ReleaseThreadObjects();
-}
-
-void SerialComm::ReleaseThreadObjects() {
-  PortThread.reset();
-  SendWake.reset();
-  RecvWake.reset();
-  ThreadDone.reset();
-  SendLock.reset();
-  RecvLock.reset();
-  RecvBuffer.reset();
-  SendBuffer.reset();
-}
+void SerialComm::ReaderLoop() { IoThread(nullptr); }
 
 // One pass: wait for the port (bytes to read, room to write) or a wake
 // event, then write and read as the wait reported.  The thread never loops
@@ -103,7 +54,7 @@ void SerialComm::IoThread(void*) {
       LoseLine();
     }
   }
-  ThreadDone->Set();
+  ReaderDone->Set();
 }
 
 std::int32_t SerialComm::ReadOnce() {

@@ -1,17 +1,10 @@
 // The standard input/output line: open and close, the operations the door
-// calls on the main thread, the thread start and stop, and the two thread
-// bodies.
+// calls on the main thread, and the two thread bodies.
 #include "comm/stdio_comm.h"
 
 #include <algorithm>
 
 #include "platform/wait.h"
-
-namespace {
-
-// For a line made outside the dispatch: the thread runs the loop of the
-// object it was started for.
-}  // namespace
 
 StdioComm::StdioComm(int inputFd, int outputFd) : InputFd(inputFd), OutputFd(outputFd) {}
 
@@ -32,7 +25,7 @@ CommHandle StdioComm::GetHandle() { return Opened ? InputFd : -1; }
 // hang up is to let go of its ends, so the board reads the end of the
 // door's output (and its input is no longer read by anyone here).
 void StdioComm::Close() {
-  if (KeepOpen || !Opened) return;
+  if (!Opened) return;
   StopThreads();
   platform::StdioReleaseEnds(InputFd, OutputFd);
   Opened = false;
@@ -47,7 +40,10 @@ void StdioComm::ResumeCom(bool reopen) {
   }
 }
 
-void StdioComm::ResetLineState() { OutputBroken.store(false, std::memory_order_release); }
+void StdioComm::ResetLineState() {
+  ReaderWriterComm::ResetLineState();
+  OutputBroken.store(false, std::memory_order_release);
+}
 
 // The write failure's code is taken only once the writer has ended, so
 // ErrorText is never written by two threads.

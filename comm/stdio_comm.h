@@ -23,14 +23,12 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/comm_thread.h"
 #include "comm/reader_writer_comm.h"
 #include "platform/stdio_line.h"
 
 class StdioComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
-  static constexpr int kWakeMs = 20000;                // the threads' idle heartbeat
 
   // The descriptors the line is read from and written to; the door uses
   // standard input and output, tests hand in pipes or sockets.

@@ -1,5 +1,5 @@
 // The telnet line: open and close, the operations the door calls on the
-// main thread, the thread start and stop, and the two thread bodies.
+// main thread, and the two thread bodies.
 #include "comm/telnet_comm.h"
 
 #include <algorithm>
@@ -73,7 +73,7 @@ bool TelnetComm::Carrier() {
 CommHandle TelnetComm::GetHandle() { return Socket; }
 
 void TelnetComm::Close() {
-  if (KeepOpen || Socket == -1) return;
+  if (Socket == -1) return;
   StopThreads();
   platform::SocketShutdown(Socket);
   platform::SocketClose(Socket);
@@ -95,6 +95,7 @@ void TelnetComm::ProdThreads() {
 }
 
 void TelnetComm::ResetLineState() {
+  ReaderWriterComm::ResetLineState();
   AnswersOut.clear();
   AnswersOut.reserve(kAnswersCap);
   ReaderAnswers.clear();

@@ -16,7 +16,6 @@
 #include "comm/byte_queue.h"
 #include "comm/comm_event.h"
 #include "comm/comm_lock.h"
-#include "comm/comm_thread.h"
 #include "comm/reader_writer_comm.h"
 #include "comm/telnet_filter.h"
 
@@ -24,7 +23,6 @@ class TelnetComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
   static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
-  static constexpr int kWakeMs = 20000;                 // the threads' idle heartbeat
 
   TelnetComm() = default;
   ~TelnetComm() override;

@@ -33,7 +33,6 @@ class SerialLine : public ::testing::Test {
     modem_ = port.get();
     line_ = std::make_unique<SerialComm>(std::move(port));
     CommInstallForTest(line_.get(), 1);
-    line_->SetThreadProcs(RunActiveSerialLine, nullptr);
   }
   ~SerialLine() override {
     line_->Close();

@@ -54,7 +54,6 @@ class SerialDoorTest : public DoorTest {
     g_modem = modem.get();
     serial_ = std::make_unique<SerialComm>(std::move(modem));
     CommInstallForTest(serial_.get(), 1);
-    serial_->SetThreadProcs(RunActiveSerialLine, nullptr);
     EXPECT_TRUE(serial_->OpenPort(1, 38400, 8, 'N', 1));
     return *serial_;
   }

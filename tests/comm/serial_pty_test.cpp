@@ -50,7 +50,6 @@ class PtyLine : public ::testing::Test {
     cfsetospeed(&t, B9600);
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
     CommInstallForTest(&line_, 1);
-    line_.SetThreadProcs(RunActiveSerialLine, nullptr);
   }
   void TearDown() override {
     line_.Close();
@@ -290,7 +289,6 @@ TEST(SerialLineOnAPipe, HandleThatIsNoLineIsLeftUntouched) {
   ASSERT_EQ(write(pipeFds[1], "board", 5), 5);
   SerialComm line;
   CommInstallForTest(&line, 1);
-  line.SetThreadProcs(RunActiveSerialLine, nullptr);
   line.OpenHandle(pipeFds[0]);
   EXPECT_FALSE(line.InitSucceeded());
   EXPECT_EQ(line.ErrorText.rfind("Error setting up communications parameters: #25 / ", 0), 0u)

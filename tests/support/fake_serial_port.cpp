@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "comm/dispatch.h"
-#include "comm/serial_comm.h"
 #include "platform/clock.h"
 
 FakeSerialPort::FakeSerialPort() { kick_.Create(false); }
@@ -307,8 +305,4 @@ bool FakeSerialPort::Purge(bool input, bool output) {
 bool FakeSerialPort::Drain() {
   std::lock_guard<std::mutex> lock(mutex_);
   return usable_;
-}
-
-void RunActiveSerialLine(void*) {
-  if (auto* line = dynamic_cast<SerialComm*>(ActiveComm)) line->IoThread(nullptr);
 }

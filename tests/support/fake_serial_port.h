@@ -120,7 +120,3 @@ class FakeSerialPort : public platform::SerialPort {
   int inputPurges_ = 0;
   int outputPurges_ = 0;
 };
-
-// A port-thread entry for a SerialComm installed as the active line with
-// CommInstallForTest(&line, 1): runs its IoThread, as the dispatch does.
-void RunActiveSerialLine(void* unused);
