@@ -64,8 +64,8 @@ std::int32_t SerialComm::ReadOnce() {
   const std::int32_t room = std::min(RecvBuffer->Free(), kReadBytes);
   if (room <= 0) return 0;
   std::uint8_t* block = RecvBuffer->Scratch();
-  const platform::PortIo r = Port->ReadSome(block, room);
-  if (r.count < 0) {
+  const platform::IoResult r = Port->ReadSome(block, room);
+  if (r.Failed()) {
     LoseLine();
     return 0;
   }
@@ -94,12 +94,11 @@ void SerialComm::WriteOnce(bool portReady) {
   }
   std::uint8_t* scratch = SendBuffer->Scratch();
   SendBuffer->Get(scratch, queued, false);
-  const platform::PortIo r = Port->WriteSome(scratch, queued);
-  const std::int32_t written = r.count > 0 ? r.count : 0;
-  SendBuffer->Get(scratch, written, true);
-  if (written > 0) SendRoomMade();
-  WriteFailed = r.count < 0;
-  WriteBlocked = r.count >= 0 && written < queued;
+  const platform::IoResult r = Port->WriteSome(scratch, queued);
+  SendBuffer->Get(scratch, r.count, true);
+  if (r.count > 0) SendRoomMade();
+  WriteFailed = r.Failed();
+  WriteBlocked = !r.Failed() && r.count < queued;
 }
 
 void SerialComm::LoseLine() {

@@ -96,24 +96,23 @@ void StdioComm::ReceiveOnce() {
   const std::int32_t room = std::min(RecvBuffer->Free(), kReceiveBytes);
   if (room <= 0) return;
   std::uint8_t* block = RecvBuffer->Scratch();
-  const platform::StdioResult r = platform::StdioRead(Input, block, room);
-  switch (r.outcome) {
-    case platform::StdioOutcome::Moved: {
-      CommLockHold hold(*RecvLock);
-      RecvBuffer->Put(block, static_cast<std::int32_t>(r.count));
-    }
-      platform::SetInputWake();
-      break;
-    case platform::StdioOutcome::NotNow: break;
-    case platform::StdioOutcome::EndOfFile:
-      ErrorText = CommErrorText("Error in communications(1), #", 0);
-      LoseConnection();
-      break;
-    case platform::StdioOutcome::Failed:
-      ErrorText = CommErrorText("Error in communications(2), #", r.error);
-      LoseConnection();
-      break;
+  const platform::IoResult r = platform::StdioRead(Input, block, room);
+  if (r.error == platform::IoError::WouldBlock) return;
+  if (r.Failed()) {
+    ErrorText = CommErrorText("Error in communications(2), #", r.code);
+    LoseConnection();
+    return;
   }
+  if (r.count == 0) {  // the end of standard input
+    ErrorText = CommErrorText("Error in communications(1), #", 0);
+    LoseConnection();
+    return;
+  }
+  {
+    CommLockHold hold(*RecvLock);
+    RecvBuffer->Put(block, r.count);
+  }
+  platform::SetInputWake();
 }
 
 // Writer thread.  Bytes move from SendBuffer into the staging block and
@@ -143,18 +142,17 @@ void StdioComm::WriterLoop() {
     }
     const int ready = platform::WaitStdioOutput(Output.fd, StopWake->Platform(), kWakeMs);
     if ((ready & platform::kStdioOutputReady) == 0) continue;
-    const platform::StdioResult r = platform::StdioWrite(Output, staging.get() + head, tail - head);
-    if (r.outcome == platform::StdioOutcome::Moved) {
-      head += static_cast<std::int32_t>(r.count);
+    const platform::IoResult r = platform::StdioWrite(Output, staging.get() + head, tail - head);
+    if (!r.Failed()) {  // a write that could not go ahead is tried after the next wait
+      head += r.count;
       StagedUnsent.store(tail - head, std::memory_order_release);
       continue;
     }
-    if (r.outcome == platform::StdioOutcome::NotNow) continue;
     // Broken pipe, hang-up or I/O error: stop writing instead of failing
     // again and again.
     head = tail = 0;
     StagedUnsent.store(0, std::memory_order_release);
-    WriteError.store(r.error, std::memory_order_release);
+    WriteError.store(r.code, std::memory_order_release);
     OutputBroken.store(true, std::memory_order_release);
     LoseConnection();
   }

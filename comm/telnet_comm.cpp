@@ -140,14 +140,14 @@ void TelnetComm::ReceiveOnce() {
   if (room <= 0) return;
   std::uint8_t* block = RecvBuffer->Scratch();
   const platform::IoResult r = platform::SocketReceive(Socket, block, room);
-  if (r.count == 0) {
+  if (r.error == platform::IoError::WouldBlock) return;
+  if (r.error == platform::IoError::None && r.count == 0) {
     ErrorText = CommErrorText("Error in communications(1), #", 0);
     LoseConnection();
     return;
   }
-  if (r.count < 0) {
-    if (platform::WouldBlock(r.error)) return;
-    ErrorText = CommErrorText("Error in communications(2), #", r.error);
+  if (r.Failed()) {
+    ErrorText = CommErrorText("Error in communications(2), #", r.code);
     Terminate.store(true);
     LoseConnection();
     return;
@@ -205,11 +205,11 @@ void TelnetComm::WriterLoop() {
     }
     const platform::IoResult r = platform::SocketSend(Socket, staging.get() + head, tail - head);
     if (r.count > 0) {
-      head += static_cast<std::int32_t>(r.count);
+      head += r.count;
       StagedUnsent.store(tail - head, std::memory_order_release);
       continue;
     }
-    if (r.count < 0 && platform::WouldBlock(r.error)) {
+    if (r.error == platform::IoError::WouldBlock) {
       // The caller is not taking bytes: sleep until the socket has room.
       platform::WaitSocket(Socket, true, StopWake->Platform(), kWakeMs);
       continue;

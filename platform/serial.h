@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/io_result.h"
+
 namespace platform {
 
 class Event;
@@ -19,12 +21,6 @@ struct SerialLine {
   int baud = -1;      // bits per second; negative keeps the port's speed
   int dataBits = 8;   // 5 to 8
   char parity = 'N';  // 'N' none, 'O' odd, 'E' even, 'M' mark
-};
-
-// One read or write.
-struct PortIo {
-  int count = 0;  // bytes moved; 0: nothing could move now; -1: failed
-  int error = 0;  // the error code when count is -1
 };
 
 // What SerialPort::Wait reports (a mask); 0 means the time-out passed.
@@ -70,9 +66,9 @@ class SerialPort {
   // The port's output speed in bits per second; 0 when it cannot be read.
   virtual int Speed() = 0;
 
-  // Never waits.
-  virtual PortIo ReadSome(void* buffer, int count) = 0;
-  virtual PortIo WriteSome(const void* buffer, int count) = 0;
+  // Never waits; 0 bytes moved: nothing has arrived, or no room.
+  virtual IoResult ReadSome(void* buffer, int count) = 0;
+  virtual IoResult WriteSome(const void* buffer, int count) = 0;
   // Bytes received by the port that no read has taken yet; -1 on failure.
   virtual int InputWaiting() = 0;
   // Bytes written that the port has not sent yet; -1 on failure.

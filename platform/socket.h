@@ -4,16 +4,14 @@
 // Error codes are the platform's (errno).
 #include <string>
 
+#include "platform/io_result.h"
+
 namespace platform {
 
 class Event;
 
-struct IoResult {
-  long count = 0;  // bytes moved; 0 from a receive: the peer closed; -1: failed
-  int error = 0;   // the error code when count is -1
-};
-
-// Receive up to `count` bytes without waiting.
+// Receive up to `count` bytes without waiting; 0 bytes moved: the peer
+// closed the connection.
 IoResult SocketReceive(int fd, void* buffer, int count);
 // The same, leaving the bytes in the socket.
 IoResult SocketPeek(int fd, void* buffer, int count);
@@ -22,9 +20,6 @@ IoResult SocketSend(int fd, const void* buffer, int count);
 // Send all `count` bytes, waiting at most `ms` in total for room.  True when
 // everything went out.
 bool SocketSendAll(int fd, const void* buffer, int count, int ms);
-
-// The call would have had to wait (nothing to receive, no room to send).
-bool WouldBlock(int error);
 
 // What WaitSocket reports (a mask); 0 means the time-out passed.
 constexpr int kSocketReady = 1;  // readable (or writable), closed or failed

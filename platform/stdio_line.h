@@ -8,6 +8,8 @@
 // read after the descriptor reported input, a write of at most one atomic
 // pipe chunk after it reported room, and a socket is always asked with a
 // per-call "do not wait" flag.
+#include "platform/io_result.h"
+
 namespace platform {
 
 class Event;
@@ -19,25 +21,12 @@ struct StdioEnd {
 };
 StdioEnd StdioEndOf(int fd);
 
-enum class StdioOutcome {
-  Moved,      // count bytes were read or written
-  NotNow,     // nothing could move without waiting; try after the next wait
-  EndOfFile,  // a read found the end of the input
-  Failed,     // the descriptor is broken (broken pipe, I/O error, hang-up...)
-};
-
-struct StdioResult {
-  StdioOutcome outcome = StdioOutcome::NotNow;
-  long count = 0;  // bytes moved when Moved
-  int error = 0;   // the platform error code when Failed
-};
-
-// One read of up to `count` bytes.
-StdioResult StdioRead(const StdioEnd& end, void* buffer, int count);
+// One read of up to `count` bytes; 0 bytes moved: the input is at its end.
+IoResult StdioRead(const StdioEnd& end, void* buffer, int count);
 // One write of up to `count` bytes; to a descriptor that is no socket at
 // most StdioWriteChunk() bytes, which a pipe that reported room takes
 // without waiting.
-StdioResult StdioWrite(const StdioEnd& end, const void* buffer, int count);
+IoResult StdioWrite(const StdioEnd& end, const void* buffer, int count);
 int StdioWriteChunk();
 
 // What the waits report (a mask); 0 means the time-out passed.

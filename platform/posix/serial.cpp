@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/event.h"
+#include "platform/posix/call_result.h"
 
 namespace platform {
 namespace {
@@ -254,40 +255,24 @@ class PosixSerialPort : public SerialPort {
     return BaudOf(cfgetospeed(&t));
   }
 
-  PortIo ReadSome(void* buffer, int count) override {
-    PortIo r;
+  IoResult ReadSome(void* buffer, int count) override {
     if (!usable_) return Unusable();
-    if (count <= 0 || (blocking_ && !ReadyNow(POLLIN))) return r;
+    if (count <= 0 || (blocking_ && !ReadyNow(POLLIN))) return IoResult{};
     for (;;) {
-      ssize_t n = read(fd_, buffer, static_cast<std::size_t>(count));
-      if (n >= 0) {
-        r.count = static_cast<int>(n);
-        return r;
-      }
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return r;
-      r.count = -1;
-      r.error = errno;
-      return r;
+      const ssize_t n = read(fd_, buffer, static_cast<std::size_t>(count));
+      if (n < 0 && errno == EINTR) continue;
+      return CallResult(n);
     }
   }
 
-  PortIo WriteSome(const void* buffer, int count) override {
-    PortIo r;
+  IoResult WriteSome(const void* buffer, int count) override {
     if (!usable_) return Unusable();
-    if (count <= 0 || (blocking_ && !ReadyNow(POLLOUT))) return r;
+    if (count <= 0 || (blocking_ && !ReadyNow(POLLOUT))) return IoResult{};
     if (blocking_ && count > kBlockingWriteChunk) count = kBlockingWriteChunk;
     for (;;) {
-      ssize_t n = write(fd_, buffer, static_cast<std::size_t>(count));
-      if (n >= 0) {
-        r.count = static_cast<int>(n);
-        return r;
-      }
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return r;
-      r.count = -1;
-      r.error = errno;
-      return r;
+      const ssize_t n = write(fd_, buffer, static_cast<std::size_t>(count));
+      if (n < 0 && errno == EINTR) continue;
+      return CallResult(n);
     }
   }
 
@@ -382,12 +367,7 @@ class PosixSerialPort : public SerialPort {
 
   // A descriptor that is no serial line is never read or written: it may
   // be one of the board's files.
-  static PortIo Unusable() {
-    PortIo r;
-    r.count = -1;
-    r.error = EBADF;
-    return r;
-  }
+  static IoResult Unusable() { return IoFailure(EBADF); }
 
   int fd_ = -1;
   bool adopted_ = false;

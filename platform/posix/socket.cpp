@@ -13,23 +13,17 @@
 
 #include "platform/clock.h"
 #include "platform/event.h"
+#include "platform/posix/call_result.h"
 
 namespace platform {
 namespace {
-
-IoResult Finish(ssize_t n) {
-  IoResult r;
-  r.count = static_cast<long>(n);
-  r.error = n < 0 ? errno : 0;
-  return r;
-}
 
 IoResult ReceiveWithFlags(int fd, void* buffer, int count, int flags) {
   if (count < 0) count = 0;
   for (;;) {
     ssize_t n = recv(fd, buffer, static_cast<std::size_t>(count), flags | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    return Finish(n);
+    return CallResult(n);
   }
 }
 
@@ -53,7 +47,7 @@ IoResult SocketSend(int fd, const void* buffer, int count) {
   for (;;) {
     ssize_t n = send(fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    return Finish(n);
+    return CallResult(n);
   }
 }
 
@@ -64,17 +58,15 @@ bool SocketSendAll(int fd, const void* buffer, int count, int ms) {
   while (done < count) {
     IoResult r = SocketSend(fd, bytes + done, count - done);
     if (r.count > 0) {
-      done += static_cast<int>(r.count);
+      done += r.count;
       continue;
     }
-    if (r.count < 0 && !WouldBlock(r.error)) return false;
+    if (r.Failed()) return false;
     if (MonotonicMs() >= deadline) return false;
     WaitSocket(fd, true, nullptr, PollTimeout(deadline));
   }
   return true;
 }
-
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 int WaitSocket(int fd, bool forWrite, const Event* event, int ms) {
   const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
@@ -165,7 +157,9 @@ int AcceptTcp(int listenFd, int ms, int* error) {
   for (;;) {
     int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0 && errno == EINTR) continue;
-    if (fd < 0 && error != nullptr && !WouldBlock(errno)) *error = errno;
+    if (fd < 0 && error != nullptr && IoFailure(errno).error != IoError::WouldBlock) {
+      *error = errno;
+    }
     return fd;
   }
 }

@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/event.h"
+#include "platform/posix/call_result.h"
 
 namespace platform {
 namespace {
@@ -28,21 +29,10 @@ constexpr int kWriteChunk = PIPE_BUF;
 
 constexpr short kTrouble = POLLERR | POLLHUP | POLLNVAL;
 
-StdioResult Finish(ssize_t n, bool isRead) {
-  StdioResult r;
-  if (n > 0) {
-    r.outcome = StdioOutcome::Moved;
-    r.count = static_cast<long>(n);
-  } else if (n == 0) {
-    r.outcome = isRead ? StdioOutcome::EndOfFile : StdioOutcome::NotNow;
-  } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-    // Only when the board itself made the descriptor non-blocking, or
-    // another process took the bytes between the wait and the read.
-    r.outcome = StdioOutcome::NotNow;
-  } else {
-    r.outcome = StdioOutcome::Failed;
-    r.error = errno;
-  }
+// Nothing asked, nothing moved; the caller tries after its next wait.
+IoResult NothingAsked() {
+  IoResult r;
+  r.error = IoError::WouldBlock;
   return r;
 }
 
@@ -72,19 +62,21 @@ StdioEnd StdioEndOf(int fd) {
   return end;
 }
 
-StdioResult StdioRead(const StdioEnd& end, void* buffer, int count) {
-  if (count <= 0) return StdioResult{};
+IoResult StdioRead(const StdioEnd& end, void* buffer, int count) {
+  if (count <= 0) return NothingAsked();
   for (;;) {
     const ssize_t n = end.socket
                           ? recv(end.fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT)
                           : read(end.fd, buffer, static_cast<std::size_t>(count));
     if (n < 0 && errno == EINTR) continue;
-    return Finish(n, true);
+    // Would-block comes only when the board itself made the descriptor
+    // non-blocking, or another process took the bytes after the wait.
+    return CallResult(n);
   }
 }
 
-StdioResult StdioWrite(const StdioEnd& end, const void* buffer, int count) {
-  if (count <= 0) return StdioResult{};
+IoResult StdioWrite(const StdioEnd& end, const void* buffer, int count) {
+  if (count <= 0) return NothingAsked();
   for (;;) {
     ssize_t n = 0;
     if (end.socket) {
@@ -94,7 +86,7 @@ StdioResult StdioWrite(const StdioEnd& end, const void* buffer, int count) {
       n = write(end.fd, buffer, static_cast<std::size_t>(chunk));
     }
     if (n < 0 && errno == EINTR) continue;
-    return Finish(n, false);
+    return CallResult(n);
   }
 }
 

@@ -227,8 +227,8 @@ TEST_F(PtyLine, BlockingHandleIsNeverWaitedOn) {
   const std::string big(4096, 'w');
   long written = 0;
   for (int i = 0; i < 200; ++i) {
-    const platform::PortIo r = port->WriteSome(big.data(), static_cast<int>(big.size()));
-    ASSERT_GE(r.count, 0);
+    const platform::IoResult r = port->WriteSome(big.data(), static_cast<int>(big.size()));
+    ASSERT_FALSE(r.Failed());
     written += r.count;
   }
   EXPECT_LT(MsSince(start), 1000);
@@ -256,8 +256,9 @@ TEST_F(PtyLine, PortOpenedByPathIsPrivateNonBlockingAndNotInherited) {
   EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_TRUE(port->SetReadTimeouts(&error));
-  platform::PortIo r = port->ReadSome(&error, 1);  // nothing there: at once
+  const platform::IoResult r = port->ReadSome(&error, 1);  // nothing there: at once
   EXPECT_EQ(r.count, 0);
+  EXPECT_FALSE(r.Failed());
   port->Close();
   EXPECT_EQ(port->Descriptor(), -1);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
@@ -276,7 +277,9 @@ TEST(SerialPortOpen, WhatIsNoSerialLineIsRefused) {
   ASSERT_EQ(pipe(pipeFds), 0);
   EXPECT_FALSE(port->Adopt(pipeFds[0], &error));
   EXPECT_EQ(error, ENOTTY);
-  EXPECT_EQ(port->ReadSome(&error, 1).count, -1);  // never read
+  const platform::IoResult never = port->ReadSome(&error, 1);  // never read
+  EXPECT_EQ(never.error, platform::IoError::Other);
+  EXPECT_EQ(never.code, EBADF);
   port->Close();
   EXPECT_NE(fcntl(pipeFds[0], F_GETFD), -1);  // not closed: it was not ours
   close(pipeFds[0]);

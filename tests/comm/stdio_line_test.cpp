@@ -60,22 +60,23 @@ TEST(StdioLineCalls, ReadReportsBytesThenTheEnd) {
   pipe.CloseWrite();
   const platform::StdioEnd end = platform::StdioEndOf(pipe.readEnd);
   char block[8];
-  platform::StdioResult r = platform::StdioRead(end, block, sizeof block);
-  EXPECT_EQ(r.outcome, platform::StdioOutcome::Moved);
+  platform::IoResult r = platform::StdioRead(end, block, sizeof block);
+  EXPECT_EQ(r.error, platform::IoError::None);
   EXPECT_EQ(std::string(block, static_cast<std::size_t>(r.count)), "ab");
-  r = platform::StdioRead(end, block, sizeof block);
-  EXPECT_EQ(r.outcome, platform::StdioOutcome::EndOfFile);
+  r = platform::StdioRead(end, block, sizeof block);  // the end: nothing moved, no failure
+  EXPECT_EQ(r.error, platform::IoError::None);
+  EXPECT_EQ(r.count, 0);
   r = platform::StdioRead(platform::StdioEndOf(-1), block, sizeof block);
-  EXPECT_EQ(r.outcome, platform::StdioOutcome::Failed);
-  EXPECT_EQ(r.error, EBADF);
+  EXPECT_EQ(r.error, platform::IoError::Other);
+  EXPECT_EQ(r.code, EBADF);
 }
 
 TEST(StdioLineCalls, OneWriteToAPipeTakesAtMostOneChunk) {
   Pipe pipe;
   const std::string big(3 * static_cast<std::size_t>(platform::StdioWriteChunk()), 'w');
-  const platform::StdioResult r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd),
-                                                       big.data(), static_cast<int>(big.size()));
-  EXPECT_EQ(r.outcome, platform::StdioOutcome::Moved);
+  const platform::IoResult r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd), big.data(),
+                                                    static_cast<int>(big.size()));
+  EXPECT_EQ(r.error, platform::IoError::None);
   EXPECT_EQ(r.count, platform::StdioWriteChunk());
 }
 
@@ -87,15 +88,15 @@ TEST(StdioLineCalls, BrokenPipeIsAResultNotASignal) {
   sigaction(SIGPIPE, &plain, &saved);
   Pipe pipe;
   pipe.CloseRead();
-  platform::StdioResult r;
+  platform::IoResult r;
   std::thread writer([&] {
     platform::StdioNoBrokenPipeSignal();
     r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd), "x", 1);
   });
   writer.join();
   sigaction(SIGPIPE, &saved, nullptr);
-  EXPECT_EQ(r.outcome, platform::StdioOutcome::Failed);
-  EXPECT_EQ(r.error, EPIPE);
+  EXPECT_EQ(r.error, platform::IoError::Gone);
+  EXPECT_EQ(r.code, EPIPE);
 }
 
 TEST(StdioLineCalls, WaitsReportWhatHappened) {

@@ -199,14 +199,10 @@ int FakeSerialPort::Speed() {
   return usable_ ? speed_ : 0;
 }
 
-platform::PortIo FakeSerialPort::ReadSome(void* buffer, int count) {
-  platform::PortIo r;
+platform::IoResult FakeSerialPort::ReadSome(void* buffer, int count) {
+  platform::IoResult r;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!usable_ || (hungUp_ && input_.empty())) {
-    r.count = -1;
-    r.error = usable_ ? EIO : EBADF;
-    return r;
-  }
+  if (!usable_ || (hungUp_ && input_.empty())) return platform::IoFailure(usable_ ? EIO : EBADF);
   const int n = std::min<int>(count, static_cast<int>(input_.size()));
   if (n <= 0) return r;
   std::memcpy(buffer, input_.data(), static_cast<std::size_t>(n));
@@ -215,14 +211,12 @@ platform::PortIo FakeSerialPort::ReadSome(void* buffer, int count) {
   return r;
 }
 
-platform::PortIo FakeSerialPort::WriteSome(const void* buffer, int count) {
-  platform::PortIo r;
+platform::IoResult FakeSerialPort::WriteSome(const void* buffer, int count) {
+  platform::IoResult r;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!usable_ || hungUp_ || writeError_ != 0) {
-      r.count = -1;
-      r.error = !usable_ ? EBADF : hungUp_ ? EIO : writeError_;
-      return r;
+      return platform::IoFailure(!usable_ ? EBADF : hungUp_ ? EIO : writeError_);
     }
     int n = count;
     if (writeRoom_ >= 0) n = std::min(n, writeRoom_);

@@ -76,8 +76,8 @@ class FakeSerialPort : public platform::SerialPort {
   bool Configure(const platform::SerialLine& line, int* error) override;
   bool FlowControl(bool softwareOut, bool softwareIn, bool hardware, int* error) override;
   int Speed() override;
-  platform::PortIo ReadSome(void* buffer, int count) override;
-  platform::PortIo WriteSome(const void* buffer, int count) override;
+  platform::IoResult ReadSome(void* buffer, int count) override;
+  platform::IoResult WriteSome(const void* buffer, int count) override;
   int InputWaiting() override;
   int OutputWaiting() override;
   int Wait(bool forRead, bool forWrite, const platform::Event* first, const platform::Event* second,

@@ -1,0 +1,39 @@
+#include "platform/io_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+struct Case {
+  int code;
+  platform::IoError expected;
+};
+
+TEST(IoFailure, SortsThePlatformsCodesAndKeepsTheCode) {
+  const Case cases[] = {
+      {EAGAIN, platform::IoError::WouldBlock}, {EWOULDBLOCK, platform::IoError::WouldBlock},
+      {ECONNRESET, platform::IoError::Gone},   {ECONNABORTED, platform::IoError::Gone},
+      {EPIPE, platform::IoError::Gone},        {ENOTCONN, platform::IoError::Gone},
+      {EIO, platform::IoError::Gone},          {ETIMEDOUT, platform::IoError::Gone},
+      {EBADF, platform::IoError::Other},       {EINVAL, platform::IoError::Other},
+      {ENOMEM, platform::IoError::Other},
+  };
+  for (const Case& c : cases) {
+    const platform::IoResult r = platform::IoFailure(c.code);
+    EXPECT_EQ(r.error, c.expected) << c.code;
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.Failed(), c.expected != platform::IoError::WouldBlock) << c.code;
+  }
+}
+
+TEST(IoFailure, AResultThatWentThroughIsNoFailure) {
+  platform::IoResult r;
+  r.count = 12;
+  EXPECT_FALSE(r.Failed());
+  EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace
