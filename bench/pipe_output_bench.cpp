@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::int32_t kTelnetKind = 2;
-
 // Counts what the door sends and sums its bytes, so the work cannot be
 // optimised away.  Every send succeeds at once.
 class RecordingLine : public CommObject {
@@ -83,14 +81,14 @@ constexpr const char* kMenuLines[] = {
 
 void BM_PipeTextMenuIntoRecordingLine(benchmark::State& state) {
   RecordingLine line;
-  CommInstallForTest(&line, kTelnetKind);
+  CommInstallForTest(&line, kTelnetLine);
   ConsoleResetModel();
   AnsiResetForTest();
   for (auto _ : state) {
     DoorClearScreen();
     for (const char* text : kMenuLines) DoorWritePipeLn(text);
   }
-  CommInstallForTest(nullptr, kTelnetKind);
+  CommInstallForTest(nullptr, kTelnetLine);
   benchmark::DoNotOptimize(line.sum);
   state.SetBytesProcessed(line.bytes);
   state.counters["sends_per_menu"] =
@@ -103,7 +101,7 @@ BENCHMARK(BM_PipeTextMenuIntoRecordingLine);
 void BM_DoorWriteArtIntoRecordingLine(benchmark::State& state) {
   static const std::string art = bench::AnsiArtStream(1 << 20);
   RecordingLine line;
-  CommInstallForTest(&line, kTelnetKind);
+  CommInstallForTest(&line, kTelnetLine);
   ConsoleResetModel();
   AnsiResetForTest();
   for (auto _ : state) {
@@ -114,7 +112,7 @@ void BM_DoorWriteArtIntoRecordingLine(benchmark::State& state) {
       rest.remove_prefix(n);
     }
   }
-  CommInstallForTest(nullptr, kTelnetKind);
+  CommInstallForTest(nullptr, kTelnetLine);
   benchmark::DoNotOptimize(line.sum);
   state.SetBytesProcessed(line.bytes);
 }

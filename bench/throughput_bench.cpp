@@ -1,5 +1,5 @@
 // Throughput through the door's output path: DoorWrite of a stream with
-// 255s in it into a real telnet line (CommCreate(2) and CommOpenHandle on
+// 255s in it into a real telnet line (CommCreate(kTelnetLine) and CommOpenHandle on
 // the board's end of a loopback TCP pair), a reader thread taking
 // everything on the caller's end and checking every byte.  In the same
 // run, a plain loop sends the same escaped bytes with large send() calls
@@ -34,7 +34,6 @@
 namespace {
 
 constexpr double kMinShareOfPlain = 0.10;
-constexpr std::int32_t kTelnetKind = 2;
 constexpr std::size_t kBlockBytes = 1 << 20;
 // A door text holds at most 255 characters; the door writes no more at once.
 constexpr std::size_t kDoorTextBytes = 255;
@@ -96,7 +95,7 @@ double DoorRun(const std::string& art, const std::string& wire, std::size_t repe
   bench::SocketPair pair = bench::MakeLoopbackPair();
   ConsoleResetModel();
   AnsiResetForTest();
-  CommCreate(kTelnetKind);
+  CommCreate(kTelnetLine);
   const Expected expected{bench::Announcement(), wire, repeats};
   Received got;
   std::thread reader(Receive, pair.caller, &expected, &got);
@@ -110,7 +109,7 @@ double DoorRun(const std::string& art, const std::string& wire, std::size_t repe
     }
   }
   reader.join();
-  CommCreate(0);  // stops the line's threads; the socket stays the board's
+  CommCreate(kLocalLine);  // stops the line's threads; the socket stays the board's
   close(pair.board);
   close(pair.caller);
   if (got.bytes != expected.Size() || !got.intact) {

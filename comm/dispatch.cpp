@@ -14,10 +14,6 @@ std::int32_t ActiveCommType = 0;
 
 namespace {
 
-constexpr std::int32_t kSerialKind = 1;
-constexpr std::int32_t kTelnetKind = 2;
-constexpr std::int32_t kStdioKind = 3;
-
 // The object CommCreate made; it lives until the process ends (or a test
 // replaces it).
 std::unique_ptr<CommObject> g_created;
@@ -31,9 +27,9 @@ void CommCreate(std::int32_t kind) {
   ActiveComm = nullptr;
   g_created.reset();
   switch (kind) {
-    case kSerialKind: g_created = std::make_unique<SerialComm>(); break;
-    case kTelnetKind: g_created = std::make_unique<TelnetComm>(); break;
-    case kStdioKind: g_created = std::make_unique<StdioComm>(); break;
+    case kSerialLine: g_created = std::make_unique<SerialComm>(); break;
+    case kTelnetLine: g_created = std::make_unique<TelnetComm>(); break;
+    case kStdioLine: g_created = std::make_unique<StdioComm>(); break;
     default: break;
   }
   ActiveComm = g_created.get();

@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include "comm/comm_object.h"
+#include "comm/line_kind.h"
 #include "comm/thread_entry.h"
 
 extern CommObject* ActiveComm;       // none until CommCreate
-extern std::int32_t ActiveCommType;  // 1 serial, 2 telnet, 3 standard I/O
+extern std::int32_t ActiveCommType;  // a line kind (line_kind.h)
 
 void CommUnitInit();
-// Kind 1 SerialComm, 2 TelnetComm, 3 StdioComm; any other kind makes no
-// object (ActiveComm stays none).
+// kSerialLine makes a SerialComm, kTelnetLine a TelnetComm, kStdioLine a
+// StdioComm; any other kind makes no object (ActiveComm stays none).
 void CommCreate(std::int32_t kind);
 void CommOpenHandle(CommHandle handle);
 bool CommOpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,

@@ -24,11 +24,28 @@ void HelpLine(std::string_view text) {
   ConsoleLogText(line);
 }
 
+// The parameters looked at, each upper-cased and cut as the options read
+// them.
+std::vector<std::string> ParamTable() {
+  const std::vector<std::string>& params = platform::CommandLineParams();
+  std::vector<std::string> table;
+  for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
+    table.push_back(ToUpperText(CutText(params[i], kPathCapacity + 2)));
+  }
+  return table;
+}
+
+// The letter that selects the option of a parameter from the table: only
+// the character after the prefix counts (/L, -l and /LOCAL alike); 0 for a
+// parameter that is no option.
+char OptionLetter(const std::string& param) {
+  if (param.size() < 2 || (param[0] != '-' && param[0] != '/')) return 0;
+  return param[1];
+}
+
 void ApplyParameter(const std::string& param) {
-  if (param.size() < 2 || (param[0] != '-' && param[0] != '/')) return;
-  // Only the character after the prefix selects: /L, -l and /LOCAL alike.
   std::string word = CutText(param, kCommandParamLength);
-  switch (word[1]) {
+  switch (OptionLetter(word)) {
     case 'P':  // the directory runs to the end of the parameter, uncut
       DoorSettings.DropFilePath = CutText(std::string_view(param).substr(2), kPathCapacity);
       break;
@@ -44,16 +61,18 @@ void ApplyParameter(const std::string& param) {
 
 }  // namespace
 
+bool StdioOptionGiven() {
+  for (const std::string& param : ParamTable()) {
+    if (OptionLetter(param) == 'S') return true;
+  }
+  return false;
+}
+
 void ParseCommandLine() {
   DoorSession.LocalRequested = false;
   DoorSession.LocalMode = false;
-  const std::vector<std::string>& params = platform::CommandLineParams();
-  std::vector<std::string> table;
-  for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
-    table.push_back(ToUpperText(CutText(params[i], kPathCapacity + 2)));
-  }
   DoorSession.NodeNumber = 1;
-  for (const std::string& param : table) {
+  for (const std::string& param : ParamTable()) {
     ApplyParameter(param);
     if (DoorSession.NodeNumber == 0) DoorSession.NodeNumber = 1;
   }

@@ -17,6 +17,11 @@ constexpr std::size_t kCommandParamLength = 35;
 // help and ends the process (exit code 0).
 void ParseCommandLine();
 
+// Whether the command line asks for /S, without applying anything: the
+// console must know before the rest of the command line is read (after the
+// configuration file) whether the caller is on standard input/output.
+bool StdioOptionGiven();
+
 // The command-line help on the local console (and on standard error when
 // the console is headless); ends the process with exit code 0.
 [[noreturn]] void ShowCommandLineHelp();

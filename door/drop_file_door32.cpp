@@ -1,5 +1,6 @@
 // door32.sys: the board leaves the line open and names its handle; the
 // number lines may carry words after the number ("2 telnet").
+#include "comm/line_kind.h"
 #include "door/drop_file.h"
 #include "door/records.h"
 #include "util/files.h"
@@ -16,7 +17,7 @@ bool EndsNumber(char c) {
 
 // Comm types that do not fit the byte are stored as this one, which names
 // no comm object, rather than wrapping round to a valid type (256 would
-// read as 0, local).
+// read as kLocalLine).
 constexpr std::uint8_t kUnknownCommType = 0xFF;
 
 }  // namespace
@@ -59,6 +60,6 @@ void ParseDoor32(TextFile& file) {
   }
   // Only the comm type decides local mode here: a handle of 0 is a valid
   // descriptor and a speed of 0 is what a socket line reports.
-  if (commType == 0) DoorSession.LocalMode = true;
+  if (commType == kLocalLine) DoorSession.LocalMode = true;
   DoorSession.DteRate = DoorSession.BaudRate;
 }

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr std::int32_t kSerialKind = 1;
-constexpr std::int32_t kTelnetKind = 2;
-constexpr std::int32_t kStdioKind = 3;
-
 [[noreturn]] void LineFailure(const char* message) {
   LocalWritePipe(message);
   AlertTune();
@@ -24,18 +20,18 @@ void OpenLine() {
   if (DoorSession.LocalMode) return;
   if (DoorSession.StdioRequested) {
     // The board keeps the protocol and hands over standard input/output.
-    CommCreate(kStdioKind);
+    CommCreate(kStdioLine);
     CommOpenHandle(0);
   } else if (DoorSettings.DropType == DropDoor32) {
     // Only serial and telnet handles can be taken over; anything else would
     // leave the door with no line to talk on.
-    if (DoorSession.CommType != kSerialKind && DoorSession.CommType != kTelnetKind) {
+    if (DoorSession.CommType != kSerialLine && DoorSession.CommType != kTelnetLine) {
       LineFailure("|07% |03u|11nknown comm type on line 1 of door32.sys!\r\n");
     }
     CommCreate(DoorSession.CommType);
     CommOpenHandle(DoorSession.CommPort);
   } else {
-    CommCreate(kSerialKind);
+    CommCreate(kSerialLine);
     if (!CommOpenPort(static_cast<std::uint8_t>(DoorSession.CommPort), DoorSession.BaudRate, 8, 'N',
                       1)) {
       LineFailure("|07% |03e|11rror initializing fossil driver!\r\n");

@@ -83,7 +83,7 @@ struct TDoorSession {
   bool StdioRequested = false;  // /S: the caller's line is standard input/output
   bool LastKeyLocal = false;
   std::uint8_t NodeNumber = 0;
-  std::uint8_t CommType = 0;
+  std::uint8_t CommType = 0;  // door32.sys: the line kind (comm/line_kind.h)
   std::int32_t CommPort = 0;
   std::int32_t BaudRate = 0;
   std::int32_t DteRate = 0;

@@ -15,7 +15,7 @@ namespace {
 
 class Dispatch : public ::testing::Test {
  protected:
-  void TearDown() override { CommInstallForTest(nullptr, 0); }
+  void TearDown() override { CommInstallForTest(nullptr, kLocalLine); }
 };
 
 TEST_F(Dispatch, WithoutALineEveryProcedureIsSafe) {
@@ -43,17 +43,17 @@ TEST_F(Dispatch, KindsWithNoDriverMakeNoObject) {
 }
 
 TEST_F(Dispatch, SerialAndStandardIoKindsMakeTheirLines) {
-  CommCreate(1);
-  EXPECT_EQ(ActiveCommType, 1);
+  CommCreate(kSerialLine);
+  EXPECT_EQ(ActiveCommType, kSerialLine);
   EXPECT_NE(dynamic_cast<SerialComm*>(ActiveComm), nullptr);
-  CommCreate(3);
-  EXPECT_EQ(ActiveCommType, 3);
+  CommCreate(kStdioLine);
+  EXPECT_EQ(ActiveCommType, kStdioLine);
   EXPECT_NE(dynamic_cast<StdioComm*>(ActiveComm), nullptr);
 }
 
 TEST_F(Dispatch, TelnetKindMakesATelnetLine) {
-  CommCreate(2);
-  EXPECT_EQ(ActiveCommType, 2);
+  CommCreate(kTelnetLine);
+  EXPECT_EQ(ActiveCommType, kTelnetLine);
   EXPECT_NE(dynamic_cast<TelnetComm*>(ActiveComm), nullptr);
   EXPECT_TRUE(CommOpenPort(1, 38400, 8, 'N', 1));  // a telnet line has no port to open
 }
@@ -61,7 +61,7 @@ TEST_F(Dispatch, TelnetKindMakesATelnetLine) {
 TEST_F(Dispatch, ATelnetSessionThroughTheProcedures) {
   auto [door, caller] = MakeLoopbackPair();
   TelnetPeer peer(caller);
-  CommCreate(2);
+  CommCreate(kTelnetLine);
   CommOpenHandle(door);
   ASSERT_TRUE(ActiveComm->InitSucceeded());
   EXPECT_TRUE(CommCarrier());
@@ -83,10 +83,10 @@ TEST_F(Dispatch, ATelnetSessionThroughTheProcedures) {
 
 TEST_F(Dispatch, InstalledObjectIsWhatTheProceduresReach) {
   TelnetComm line;
-  CommInstallForTest(&line, 2);
+  CommInstallForTest(&line, kTelnetLine);
   EXPECT_EQ(ActiveComm, &line);
   EXPECT_TRUE(CommCarrier());  // constructed connected, no socket yet
-  CommInstallForTest(nullptr, 0);
+  CommInstallForTest(nullptr, kLocalLine);
   EXPECT_EQ(ActiveComm, nullptr);
 }
 

@@ -32,11 +32,11 @@ class SerialLine : public ::testing::Test {
     auto port = std::make_unique<FakeSerialPort>();
     modem_ = port.get();
     line_ = std::make_unique<SerialComm>(std::move(port));
-    CommInstallForTest(line_.get(), 1);
+    CommInstallForTest(line_.get(), kSerialLine);
   }
   ~SerialLine() override {
     line_->Close();
-    CommInstallForTest(nullptr, 0);
+    CommInstallForTest(nullptr, kLocalLine);
   }
 
   struct Counts {

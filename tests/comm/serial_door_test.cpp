@@ -53,13 +53,13 @@ class SerialDoorTest : public DoorTest {
     auto modem = std::make_unique<Modem>(carrierFollowsDtr);
     g_modem = modem.get();
     serial_ = std::make_unique<SerialComm>(std::move(modem));
-    CommInstallForTest(serial_.get(), 1);
+    CommInstallForTest(serial_.get(), kSerialLine);
     EXPECT_TRUE(serial_->OpenPort(1, 38400, 8, 'N', 1));
     return *serial_;
   }
   void TearDown() override {
     if (serial_ != nullptr) serial_->Close();
-    CommInstallForTest(nullptr, 0);
+    CommInstallForTest(nullptr, kLocalLine);
     g_modem = nullptr;
     DoorTest::TearDown();
   }

@@ -49,11 +49,11 @@ class PtyLine : public ::testing::Test {
     cfsetispeed(&t, B9600);
     cfsetospeed(&t, B9600);
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
-    CommInstallForTest(&line_, 1);
+    CommInstallForTest(&line_, kSerialLine);
   }
   void TearDown() override {
     line_.Close();
-    CommInstallForTest(nullptr, 0);
+    CommInstallForTest(nullptr, kLocalLine);
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
   }
@@ -291,7 +291,7 @@ TEST(SerialLineOnAPipe, HandleThatIsNoLineIsLeftUntouched) {
   ASSERT_EQ(pipe(pipeFds), 0);
   ASSERT_EQ(write(pipeFds[1], "board", 5), 5);
   SerialComm line;
-  CommInstallForTest(&line, 1);
+  CommInstallForTest(&line, kSerialLine);
   line.OpenHandle(pipeFds[0]);
   EXPECT_FALSE(line.InitSucceeded());
   EXPECT_EQ(line.ErrorText.rfind("Error setting up communications parameters: #25 / ", 0), 0u)
@@ -300,7 +300,7 @@ TEST(SerialLineOnAPipe, HandleThatIsNoLineIsLeftUntouched) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(line.CharAvailable());
   line.Close();
-  CommInstallForTest(nullptr, 0);
+  CommInstallForTest(nullptr, kLocalLine);
   char block[8] = {};
   EXPECT_EQ(read(pipeFds[0], block, sizeof block), 5);  // the bytes are still there
   close(pipeFds[0]);

@@ -53,7 +53,7 @@ class TelnetLine : public ::testing::Test {
     OpenOn(doorFd_);
   }
   void OpenOn(int handle) {
-    CommInstallForTest(&comm_, 2);
+    CommInstallForTest(&comm_, kTelnetLine);
     comm_.SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
     comm_.OpenHandle(handle);
   }
@@ -82,7 +82,7 @@ class TelnetLine : public ::testing::Test {
   }
   void TearDown() override {
     comm_.StopThreads();
-    CommInstallForTest(nullptr, 0);
+    CommInstallForTest(nullptr, kLocalLine);
     CloseDescriptor(doorFd_);
   }
 

@@ -82,6 +82,7 @@ TEST_F(CommandLineTest, ReadsTheOptions) {
     EXPECT_EQ(DoorSession.NodeNumber, c.node) << what;
     EXPECT_EQ(DoorSession.LocalRequested, c.local) << what;
     EXPECT_EQ(DoorSession.StdioRequested, c.stdio) << what;
+    EXPECT_EQ(StdioOptionGiven(), c.stdio) << what;  // the early look agrees
     EXPECT_EQ(DoorSettings.DropFilePath, c.dropPath) << what;
   }
 }

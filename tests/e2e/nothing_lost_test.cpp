@@ -209,7 +209,7 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   DoorSession = TDoorSession{};
   ConsoleResetModel();
   AnsiResetForTest();
-  CommCreate(2);
+  CommCreate(kTelnetLine);
   CommOpenHandle(board);
   ASSERT_NE(ActiveComm, nullptr);
   ASSERT_FALSE(ActiveComm->InitFailed) << ActiveComm->ErrorText;
@@ -263,7 +263,7 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
 
   EXPECT_EQ(received.load(), static_cast<long long>(queued));
   EXPECT_EQ(callerSha.HexDigest(), doorSha.HexDigest());
-  CommInstallForTest(nullptr, 0);
+  CommInstallForTest(nullptr, kLocalLine);
   CloseFd(board);
   CloseFd(caller);
   Figure("bytes", static_cast<long long>(queued));
@@ -406,7 +406,7 @@ TEST(NothingLostE2E, InactivityTextArrivesWholeBeforeTheEnd) {
         DoorSession.StartTime = platform::LocalTimeNow();
         DoorSession.LastKeyTime = platform::LocalTimeNow();
         DoorSession.LastShownMinutes = 60;
-        CommCreate(2);
+        CommCreate(kTelnetLine);
         CommOpenHandle(board);
         platform::RegisterExitProc(DoorExit);
         platform::SetTestClock({12, 5, 0, 0});

@@ -233,7 +233,7 @@ void WriteAll(const std::vector<std::string>& texts, bool asLines, bool local) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ConsoleInit(true);  // headless: the model only, nothing on this terminal
-  CommInstallForTest(&g_line, 2);
+  CommInstallForTest(&g_line, kTelnetLine);
   return 0;
 }
 

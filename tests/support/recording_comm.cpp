@@ -3,16 +3,15 @@
 #include "comm/dispatch.h"
 
 namespace {
-constexpr std::int32_t kTelnetKind = 2;
 constexpr std::int32_t kQueueSize = 8192;
 }  // namespace
 
 RecordingComm::RecordingComm(bool install) : installed_(install) {
-  if (installed_) CommInstallForTest(this, kTelnetKind);
+  if (installed_) CommInstallForTest(this, kTelnetLine);
 }
 
 RecordingComm::~RecordingComm() {
-  if (installed_ && ActiveComm == this) CommInstallForTest(nullptr, kTelnetKind);
+  if (installed_ && ActiveComm == this) CommInstallForTest(nullptr, kTelnetLine);
 }
 
 void RecordingComm::PushReceived(const std::string& bytes) {
