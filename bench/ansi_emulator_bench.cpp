@@ -14,7 +14,9 @@
 
 #include "ansi_art.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 
 namespace {
 

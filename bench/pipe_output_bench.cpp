@@ -14,7 +14,7 @@
 #include "comm/dispatch.h"
 #include "door/io/output.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "door_launch.h"
 #include "report.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "door/config_file.h"
 #include "door/records.h"
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_write.h"
 #include "screen/presenter.h"
 #include "util/local_write.h"
 #include "util/strings.h"

@@ -3,7 +3,7 @@
 #include "comm/dispatch.h"
 #include "door/records.h"
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_paths.h"
 #include "screen/presenter.h"
 
 std::string ProgramDirectory() { return SplitPath(platform::ProgramFilePath()).dir; }

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
+#include "screen/console_write.h"
 #include "util/local_write.h"
 #include "util/strings.h"
 

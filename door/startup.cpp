@@ -7,7 +7,8 @@
 #include "door/line_startup.h"
 #include "door/local_login.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_services.h"
+#include "screen/console_write.h"
 #include "util/strings.h"
 
 void DoorStartup() {

@@ -8,7 +8,8 @@
 #include <algorithm>
 
 #include "screen/ansi_handlers.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 
 AnsiEmulatorState AnsiState;
 

@@ -5,7 +5,8 @@
 
 #include "screen/ansi.h"
 #include "screen/ansi_handlers.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 
 namespace {
 

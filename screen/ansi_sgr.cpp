@@ -7,7 +7,7 @@
 
 #include "screen/ansi.h"
 #include "screen/ansi_handlers.h"
-#include "screen/console.h"
+#include "screen/console_write.h"
 
 namespace {
 

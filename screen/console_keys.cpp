@@ -1,7 +1,7 @@
 // Reading the sysop's keys: KeyWaiting never waits, ReadKeyCode waits
 // without spinning.
+#include "screen/console_keys.h"
 #include "platform/wait.h"
-#include "screen/console.h"
 #include "screen/keyboard.h"
 
 namespace {

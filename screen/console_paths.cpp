@@ -1,6 +1,6 @@
 // Splitting paths into directory, name and extension, and finding files.
+#include "screen/console_paths.h"
 #include "platform/files.h"
-#include "screen/console.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "platform/wait.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
+#include "screen/console_write.h"
 #include "screen/keyboard.h"
 
 namespace {

@@ -2,7 +2,9 @@
 // the cursor, and the operations that write, clear and scroll them.
 #include <cstring>
 
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "screen/keyboard.h"
 #include "screen/presenter.h"
 #include "screen/presenter_link.h"

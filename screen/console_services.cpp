@@ -1,8 +1,8 @@
 // Pauses, tones and the time of day for the door.
+#include "screen/console_services.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/wait.h"
-#include "screen/console.h"
 #include "screen/presenter.h"
 #include "screen/presenter_link.h"
 

@@ -10,7 +10,7 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
 #include "screen/cp437.h"
 #include "screen/keyboard.h"
 #include "screen/presenter_link.h"

@@ -4,7 +4,7 @@
 // presenter on a byte sink instead of the terminal.
 #include <string_view>
 
-#include "screen/console.h"
+#include "screen/console_model.h"
 
 // The model's cells, row by row: kScreenRows * kScreenColumns of them.
 const ConsoleCell* ConsoleCellData();

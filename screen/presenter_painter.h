@@ -4,7 +4,8 @@
 // for the cells that changed, nothing for the rest.
 #include <string>
 
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
 
 // Where the terminal's cursor should stand, 0-based on the screen.
 struct PaintedCursor {

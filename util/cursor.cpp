@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "screen/console.h"
+#include "screen/console_window.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "door/records.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_services.h"
+#include "screen/console_write.h"
 #include "screen/presenter.h"
 
 namespace {

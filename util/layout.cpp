@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "screen/console.h"
+#include "screen/console_window.h"
 
 namespace {
 

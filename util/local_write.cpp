@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/console.h"
+#include "screen/console_write.h"
 #include "screen/presenter.h"
 #include "util/strings.h"
 

@@ -7,7 +7,8 @@
 #include "door/records.h"
 #include "platform/process.h"
 #include "platform/wait.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
+#include "screen/console_services.h"
 #include "util/local_write.h"
 
 namespace {

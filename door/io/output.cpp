@@ -13,7 +13,7 @@
 #include "door/io/pipe.h"
 #include "door/records.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_write.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include "door/io/pipe.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_services.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "util/cursor.h"
 #include "util/elapsed.h"
 #include "util/layout.h"

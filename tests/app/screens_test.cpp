@@ -7,7 +7,7 @@
 
 #include "app/menu.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
 #include "support/expected_bytes.h"

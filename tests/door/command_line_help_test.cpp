@@ -8,7 +8,8 @@
 #include "door/command_line.h"
 #include "door/records.h"
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
 #include "screen/presenter.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include "door/drop_file.h"
 #include "door/records.h"
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
 #include "util/strings.h"
 
 namespace {

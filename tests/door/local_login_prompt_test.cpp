@@ -5,7 +5,10 @@
 
 #include "door/local_login.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
 #include "screen/presenter.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "screen/presenter.h"
 #include "screen/presenter_link.h"
 #include "support/door_process.h"

@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
 #include "screen/presenter.h"
 
 namespace {

@@ -23,7 +23,9 @@
 #include "door/io/pipe.h"
 #include "door/records.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "screen/presenter.h"
 #include "screen/presenter_link.h"
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 
 using namespace std::string_literals;

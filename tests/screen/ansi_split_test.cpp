@@ -6,7 +6,6 @@
 
 #include "door/io/output.h"
 #include "door/records.h"
-#include "screen/console.h"
 #include "support/console_picture.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
+#include "screen/console_model.h"
 #include "screen/keyboard.h"
 
 using namespace std::string_literals;

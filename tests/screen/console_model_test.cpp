@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 
 using namespace std::string_literals;

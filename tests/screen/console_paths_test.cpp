@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "screen/console.h"
+#include "screen/console_paths.h"
 
 namespace {
 

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "screen/keyboard.h"
 #include "support/console_picture.h"
 

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_services.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "screen/cp437.h"
 #include "screen/presenter_link.h"
 #include "screen/presenter_painter.h"

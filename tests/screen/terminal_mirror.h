@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/console.h"
+#include "screen/console_window.h"
 
 struct MirrorCell {
   std::string glyph = " ";

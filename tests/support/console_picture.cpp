@@ -2,7 +2,9 @@
 
 #include "door/records.h"
 #include "screen/ansi.h"
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 
 std::string RowText(int row) {
   std::string text = ScreenRowText(row - 1);

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "screen/console.h"
+#include "screen/console_window.h"
 #include "support/console_picture.h"
 #include "util/cursor.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
 #include "screen/presenter.h"
 #include "support/console_picture.h"
 #include "util/files.h"

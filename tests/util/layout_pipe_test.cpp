@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "screen/console.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
 #include "util/layout.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/console.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 #include "support/recording_comm.h"
 #include "util/local_write.h"

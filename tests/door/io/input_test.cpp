@@ -8,7 +8,7 @@
 #include "door/records.h"
 #include "platform/clock.h"
 #include "platform/process.h"
-#include "screen/console.h"
+#include "screen/console_keys.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
 

@@ -6,7 +6,8 @@
 
 #include "door/io/output.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 #include "support/recording_comm.h"
 

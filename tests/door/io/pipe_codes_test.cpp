@@ -8,7 +8,7 @@
 
 #include "door/io/pipe.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 #include "support/recording_comm.h"
 

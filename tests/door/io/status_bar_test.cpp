@@ -7,7 +7,8 @@
 
 #include "door/io/input.h"
 #include "door/records.h"
-#include "screen/console.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
 

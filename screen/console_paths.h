@@ -1,0 +1,13 @@
+#pragma once
+// Paths as the console's file services see them.
+#include <string>
+
+struct PathParts {
+  std::string dir;  // through the last "/" (or "\" or ":")
+  std::string name;
+  std::string ext;  // from the last "." after the directory, "." included
+};
+PathParts SplitPath(const std::string& path);
+// `name` if such an entry exists, else the first match in the ";"-separated
+// directories, else "".
+std::string SearchFile(const std::string& name, const std::string& dirs);

@@ -1,0 +1,22 @@
+#pragma once
+// Writing on the local console: the current attribute and the operations
+// that write, clear and scroll in the window (console_window.h) at the
+// cursor.
+#include <cstdint>
+#include <string_view>
+
+// Current attribute: bits 0-3 foreground, 4-6 background, 7 blink.
+// A terminal cannot tell the attribute under its cursor, so it starts as 7.
+extern std::uint8_t TextAttribute;
+
+void SetTextColour(int colour);  // <=15: foreground, blink off; above: fg mod 16, blink on
+void SetBackColour(int colour);  // background colour mod 8; the rest kept
+void SetIntensityBit();          // bit 3 on
+void ClearIntensityBit();        // bit 3 off
+
+void ClearWindow();                        // window blanked in TextAttribute; cursor to (1,1)
+void ClearToLineEnd();                     // blanks from the cursor to the window's right edge
+void ConsoleWrite(std::string_view text);  // wrap, scroll, CR, LF, BS, BEL
+void ConsoleWriteChar(char ch);
+// 0-based screen coordinates; clipped to the screen; the cursor untouched.
+void PutTextAt(int column0, int row0, std::string_view text);
