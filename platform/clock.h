@@ -22,6 +22,9 @@ void SetTestClock(const ClockReading& reading);
 // Back to the real clock.
 void ClearTestClock();
 
+// The operating system's local time of day, never the test clock.
+ClockReading SystemLocalTime();
+
 // Milliseconds from an arbitrary fixed point; never goes backwards.
 // Used for short waits and batching, never for the session clock.
 std::int64_t MonotonicMs();

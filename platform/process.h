@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+
 namespace platform {
 
 // Called once by main with the raw arguments.
@@ -46,8 +48,8 @@ void InstallSignalHandlers();
 void SetFatalSignalHook(void (*hook)());
 // The signal number waiting to be acted on, or 0.
 int PendingSignal();
-// File descriptor that becomes readable when a signal is pending (for poll).
-int SignalWakeFd();
+// What becomes ready when a signal is pending, for a wait on several sources.
+WaitHandle SignalWaitable();
 
 // Write text to standard error, whole, unbuffered.
 void WriteStdErr(const std::string& text);

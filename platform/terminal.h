@@ -3,6 +3,8 @@
 // is typed without waiting, and writing the picture.
 #include <cstddef>
 
+#include "platform/handle.h"
+
 namespace platform {
 
 // True when standard input and standard output are both terminals.
@@ -33,7 +35,7 @@ bool TerminalWrite(const char* data, std::size_t size);
 // hang-up).
 long TerminalReadAvailable(char* buffer, std::size_t size);
 
-// The descriptor that becomes readable when a key is typed.
-int TerminalInputFd();
+// What becomes ready when a key is typed.
+WaitHandle TerminalInputWaitable();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // How the main thread waits.  Every main-thread wait goes through here, so
 // that pending signals are acted on and the sysop's terminal is brought up to
 // date before the door sleeps.
+#include "platform/handle.h"
 
 namespace platform {
 
@@ -10,15 +11,15 @@ using BeforeWaitHook = void (*)();
 void SetBeforeWaitHook(BeforeWaitHook hook);
 
 // A source of input the main thread waits on besides the input wake event:
-// the local keyboard registers its descriptor here.  `fd` < 0 removes it.
-void SetKeyboardFd(int fd);
+// the local keyboard registers what becomes ready when a key is typed.  No
+// handle removes it.
+void SetKeyboardWaitable(WaitHandle keyboard);
 // The keyboard's own deadline (a lone ESC waiting to become a key): a wait
 // never lasts past it.  -1 for none.  MonotonicMs() time.
 void SetKeyboardDeadline(long long monotonicMs);
 
-// Wait up to `ms` milliseconds, returning early when the keyboard descriptor
-// is readable, the input wake event is set, or the keyboard deadline passes.
-// A pending signal halts the process from here.
+// Wait up to `ms` milliseconds, returning early when the keyboard is ready, the input wake event is
+// set, or the keyboard deadline passes. A pending signal halts the process from here.
 void WaitForInput(int ms);
 
 // Pause `ms` milliseconds (input does not end it).  A pending signal halts

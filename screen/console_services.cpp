@@ -11,11 +11,7 @@ void SleepMs(int ms) { platform::SleepMs(ms); }
 void SoundTone(int hz, int ms) {
   // The picture first, so what the tone is about is already on screen.
   PresenterFlush();
-  if (hz > 0 && PresenterOnTerminal() && platform::SpeakerToneOn(hz)) {
-    platform::SleepMs(ms);
-    platform::SpeakerToneOff();
-    return;
-  }
+  if (hz > 0 && PresenterOnTerminal() && platform::SpeakerTone(hz, ms)) return;
   // No speaker: the terminal's bell stands in for the tone.
   if (hz > 0) {
     PresenterQueueBell();

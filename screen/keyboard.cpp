@@ -29,7 +29,7 @@ std::deque<std::uint8_t> g_queue;
 std::string g_injected;
 std::size_t g_injectedPos = 0;
 KeyDecoder g_decoder;
-int g_fd = -1;
+platform::WaitHandle g_input;
 
 // Queue the decoded keys, each whole or not at all.
 void QueueKeys(const std::string& keys) {
@@ -48,7 +48,7 @@ void QueueKeys(const std::string& keys) {
 void UpdateDeadline() { platform::SetKeyboardDeadline(g_decoder.Deadline()); }
 
 void ReadTerminal() {
-  if (g_fd < 0) return;
+  if (!g_input.Valid()) return;
   char buf[kReadChunk];
   for (int i = 0; i < kMaxReadsPerPoll; ++i) {
     long n = platform::TerminalReadAvailable(buf, sizeof buf);
@@ -85,16 +85,16 @@ void ReleaseInjectedKey() {
 
 }  // namespace
 
-void KeyboardStart(int fd) {
-  g_fd = fd;
-  platform::SetKeyboardFd(fd);
+void KeyboardStart(platform::WaitHandle input) {
+  g_input = input;
+  platform::SetKeyboardWaitable(input);
   UpdateDeadline();
 }
 
 void KeyboardStop() {
-  if (g_fd < 0) return;
-  g_fd = -1;
-  platform::SetKeyboardFd(-1);
+  if (!g_input.Valid()) return;
+  g_input = platform::WaitHandle();
+  platform::SetKeyboardWaitable(platform::WaitHandle());
 }
 
 void KeyboardReceive(std::string_view bytes, std::int64_t nowMs) {
@@ -120,7 +120,7 @@ std::uint8_t KeyboardTakeKey() {
 }
 
 bool KeyboardCanDeliver() {
-  return g_fd >= 0 || !g_queue.empty() || g_injectedPos < g_injected.size() ||
+  return g_input.Valid() || !g_queue.empty() || g_injectedPos < g_injected.size() ||
          g_decoder.Deadline() >= 0;
 }
 

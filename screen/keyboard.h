@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
-// Read the terminal on `fd` from now on; it is registered with the main
-// thread's wait so typing wakes it.
-void KeyboardStart(int fd);
+#include "platform/handle.h"
+
+// Read the terminal from now on; `input` (what becomes ready when a key is
+// typed) is registered with the main thread's wait so typing wakes it.
+void KeyboardStart(platform::WaitHandle input);
 // Stop reading the terminal (restore, or the terminal is gone).
 void KeyboardStop();
 

@@ -81,7 +81,7 @@ void ConsoleInit(bool forceHeadless) {
   platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);
   platform::RegisterExitProc(PresenterRestore);
   platform::SetBeforeWaitHook(PresenterFlush);
-  KeyboardStart(platform::TerminalInputFd());
+  KeyboardStart(platform::TerminalInputWaitable());
 }
 
 bool ConsoleIsHeadless() { return g_output == Output::Headless; }

@@ -1,23 +1,11 @@
-// Wall clock and monotonic clock, with the test clock seam.
-#include "platform/clock.h"
-
+// The local time of day and the monotonic clock from clock_gettime.
 #include <time.h>
 
-#include <atomic>
-#include <mutex>
+#include "platform/clock.h"
 
 namespace platform {
-namespace {
-std::mutex g_testClockMutex;
-std::atomic<bool> g_testClockSet{false};
-ClockReading g_testClock;
-}  // namespace
 
-ClockReading LocalTimeNow() {
-  if (g_testClockSet.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> lock(g_testClockMutex);
-    return g_testClock;
-  }
+ClockReading SystemLocalTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -30,14 +18,6 @@ ClockReading LocalTimeNow() {
   r.hundredths = static_cast<int>(now.tv_nsec / 10000000);
   return r;
 }
-
-void SetTestClock(const ClockReading& reading) {
-  std::lock_guard<std::mutex> lock(g_testClockMutex);
-  g_testClock = reading;
-  g_testClockSet.store(true, std::memory_order_release);
-}
-
-void ClearTestClock() { g_testClockSet.store(false, std::memory_order_release); }
 
 std::int64_t MonotonicMs() {
   timespec now{};

@@ -1,5 +1,5 @@
-// The command line, the program file, the current directory, signals and the
-// single end of the process.
+// The program file, the current directory, signals, and the end of the
+// process with _exit.
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -7,20 +7,15 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <exception>
-#include <mutex>
+
+#include "platform/posix/descriptor.h"
+#include "platform/process_end.h"
 
 namespace platform {
 namespace {
 
-std::vector<std::string> g_params;
-std::vector<ExitProc> g_exitProcs;
-std::mutex g_haltMutex;
-std::atomic<int> g_exitCode{0};
-std::atomic<bool> g_halting{false};
 volatile sig_atomic_t g_pendingSignal = 0;
 int g_signalPipe[2] = {-1, -1};
 void (*volatile g_fatalHook)() = nullptr;
@@ -49,13 +44,6 @@ void OnTerminate() { HaltProcess(255); }
 
 }  // namespace
 
-void SetCommandLine(int argc, char** argv) {
-  g_params.clear();
-  for (int i = 1; i < argc; ++i) g_params.emplace_back(argv[i]);
-}
-
-const std::vector<std::string>& CommandLineParams() { return g_params; }
-
 std::string ProgramFilePath() {
   char buf[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
@@ -77,38 +65,10 @@ bool ChangeDirectory(const std::string& path, int* err) {
   return false;
 }
 
-void RegisterExitProc(ExitProc proc) {
-  std::lock_guard<std::mutex> lock(g_haltMutex);
-  g_exitProcs.push_back(proc);
-}
+void EndProcessNow(int code) { _exit(code); }
 
-void SetExitCode(int code) { g_exitCode.store(code); }
-int ExitCodeInForce() { return g_exitCode.load(); }
-
-void HaltProcess(int code) {
-  // Exit procedures are taken off the list one at a time, so a procedure
-  // that itself ends the process (with another code) lets the rest run once
-  // and the process ends with the latest code.
-  g_exitCode.store(code);
-  static thread_local bool thisThreadHalts = false;
-  if (g_halting.exchange(true) && !thisThreadHalts) {
-    // Another thread is already running the exit procedures: wait for it.
-    for (;;) pause();
-  }
-  thisThreadHalts = true;
-  for (;;) {
-    ExitProc proc = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(g_haltMutex);
-      if (g_exitProcs.empty()) break;
-      proc = g_exitProcs.back();
-      g_exitProcs.pop_back();
-    }
-    proc();
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(g_exitCode.load() & 0xFF);
+void BlockThisThreadForever() {
+  for (;;) pause();
 }
 
 void InstallSignalHandlers() {
@@ -141,10 +101,8 @@ void InstallSignalHandlers() {
 
 void SetFatalSignalHook(void (*hook)()) { g_fatalHook = hook; }
 
-bool ProcessIsHalting() { return g_halting.load(); }
-
 int PendingSignal() { return static_cast<int>(g_pendingSignal); }
-int SignalWakeFd() { return g_signalPipe[0]; }
+WaitHandle SignalWaitable() { return HandleOfDescriptor<WaitHandleKind>(g_signalPipe[0]); }
 
 void WriteStdErr(const std::string& text) {
   std::size_t done = 0;

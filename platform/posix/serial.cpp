@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/event.h"
 #include "platform/posix/call_result.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 namespace {
@@ -299,13 +300,13 @@ class PosixSerialPort : public SerialPort {
         const short events = static_cast<short>((forRead ? POLLIN : 0) | (forWrite ? POLLOUT : 0));
         fds[n++] = {fd_, events, 0};
       }
-      if (first != nullptr && first->Descriptor() >= 0) {
+      if (EventDescriptor(first) >= 0) {
         firstIndex = static_cast<int>(n);
-        fds[n++] = {first->Descriptor(), POLLIN, 0};
+        fds[n++] = {EventDescriptor(first), POLLIN, 0};
       }
-      if (second != nullptr && second->Descriptor() >= 0) {
+      if (EventDescriptor(second) >= 0) {
         secondIndex = static_cast<int>(n);
-        fds[n++] = {second->Descriptor(), POLLIN, 0};
+        fds[n++] = {EventDescriptor(second), POLLIN, 0};
       }
       int r = poll(fds, n, PollTimeout(deadline));
       if (r < 0 && errno == EINTR) continue;

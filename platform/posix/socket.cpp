@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/event.h"
 #include "platform/posix/call_result.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 namespace {
@@ -79,9 +80,9 @@ int WaitSocket(int fd, bool forWrite, const Event* event, int ms) {
       socketIndex = static_cast<int>(n);
       fds[n++] = {fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
     }
-    if (event != nullptr && event->Descriptor() >= 0) {
+    if (EventDescriptor(event) >= 0) {
       eventIndex = static_cast<int>(n);
-      fds[n++] = {event->Descriptor(), POLLIN, 0};
+      fds[n++] = {EventDescriptor(event), POLLIN, 0};
     }
     int r = poll(fds, n, PollTimeout(deadline));
     if (r < 0 && errno == EINTR) continue;

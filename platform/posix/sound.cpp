@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include "platform/wait.h"
+
 #if __has_include(<linux/kd.h>)
 #include <linux/kd.h>
 #endif
@@ -22,8 +24,6 @@ constexpr int kHighestHz = 20000;
 bool g_noSpeaker = false;
 volatile sig_atomic_t g_toneOn = 0;
 
-}  // namespace
-
 bool SpeakerToneOn(int hz) {
 #ifdef KIOCSOUND
   if (g_noSpeaker || hz < kLowestHz || hz > kHighestHz) return false;
@@ -38,6 +38,15 @@ bool SpeakerToneOn(int hz) {
   (void)g_noSpeaker;
   return false;
 #endif
+}
+
+}  // namespace
+
+bool SpeakerTone(int hz, int ms) {
+  if (!SpeakerToneOn(hz)) return false;
+  SleepMs(ms);
+  SpeakerToneOff();
+  return true;
 }
 
 void SpeakerToneOff() {

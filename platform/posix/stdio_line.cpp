@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/event.h"
 #include "platform/posix/call_result.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 namespace {
@@ -108,9 +109,9 @@ int WaitStdioInput(int inFd, int outFd, const Event* wake, int ms) {
     outIndex = static_cast<int>(n);
     fds[n++] = {outFd, 0, 0};
   }
-  if (wake != nullptr && wake->Descriptor() >= 0) {
+  if (EventDescriptor(wake) >= 0) {
     wakeIndex = static_cast<int>(n);
-    fds[n++] = {wake->Descriptor(), POLLIN, 0};
+    fds[n++] = {EventDescriptor(wake), POLLIN, 0};
   }
   if (PollUntil(fds, n, ms) <= 0) return 0;
   int mask = 0;
@@ -129,9 +130,9 @@ int WaitStdioOutput(int outFd, const Event* wake, int ms) {
     outIndex = static_cast<int>(n);
     fds[n++] = {outFd, POLLOUT, 0};
   }
-  if (wake != nullptr && wake->Descriptor() >= 0) {
+  if (EventDescriptor(wake) >= 0) {
     wakeIndex = static_cast<int>(n);
-    fds[n++] = {wake->Descriptor(), POLLIN, 0};
+    fds[n++] = {EventDescriptor(wake), POLLIN, 0};
   }
   if (PollUntil(fds, n, ms) <= 0) return 0;
   int mask = 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/posix/descriptor.h"
 #include "platform/sound.h"
 
 namespace platform {
@@ -105,6 +106,6 @@ long TerminalReadAvailable(char* buffer, std::size_t size) {
   return -1;  // hang-up or error without data
 }
 
-int TerminalInputFd() { return STDIN_FILENO; }
+WaitHandle TerminalInputWaitable() { return HandleOfDescriptor<WaitHandleKind>(STDIN_FILENO); }
 
 }  // namespace platform

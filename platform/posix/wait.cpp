@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/posix/descriptor.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -32,7 +33,7 @@ void ActOnSignal() {
   // Empty the signal pipe so later polls do not see it ready again; the
   // pending signal itself stays recorded.
   char drain[64];
-  while (read(SignalWakeFd(), drain, sizeof drain) > 0) {}
+  while (read(DescriptorOf(SignalWaitable()), drain, sizeof drain) > 0) {}
   if (!ProcessIsHalting()) HaltProcess(128 + sig);
 }
 
@@ -51,7 +52,7 @@ void PollUntil(long long deadline, Sources sources) {
     int timeout = until > now ? static_cast<int>(until - now) : 0;
     pollfd fds[3];
     int n = 0;
-    int sigFd = SignalWakeFd();
+    int sigFd = DescriptorOf(SignalWaitable());
     if (sigFd >= 0) fds[n++] = {sigFd, POLLIN, 0};
     if (withInput) {
       if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
@@ -70,7 +71,7 @@ void PollUntil(long long deadline, Sources sources) {
 }  // namespace
 
 void SetBeforeWaitHook(BeforeWaitHook hook) { g_hook = hook; }
-void SetKeyboardFd(int fd) { g_keyboardFd = fd; }
+void SetKeyboardWaitable(WaitHandle keyboard) { g_keyboardFd = DescriptorOf(keyboard); }
 void SetKeyboardDeadline(long long monotonicMs) { g_keyboardDeadline = monotonicMs; }
 
 void WaitForInput(int ms) {

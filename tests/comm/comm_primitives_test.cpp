@@ -69,7 +69,7 @@ TEST(CommEvent, ReleaseWakesAWaiter) {
   ASSERT_TRUE(e->Create(false));
   // The waiter sleeps in poll() on the event's descriptor, as the drivers'
   // threads do; its own copy of the descriptor outlives the release.
-  const int watched = DuplicateDescriptor(e->Platform()->Descriptor());
+  const int watched = DuplicateDescriptor(static_cast<int>(e->Platform()->Waitable().Native()));
   ASSERT_GE(watched, 0);
   std::atomic<bool> woke{false};
   std::thread waiter([&] { woke = WaitDescriptorReadable(watched, 5000); });

@@ -1,7 +1,5 @@
 #include "support/fake_serial_port.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -259,14 +257,7 @@ int FakeSerialPort::Wait(bool forRead, bool forWrite, const platform::Event* fir
     if (mask != 0) return mask;
     const std::int64_t left = deadline - platform::MonotonicMs();
     if (left <= 0) return 0;
-    pollfd fds[3];
-    nfds_t n = 0;
-    fds[n++] = {kick_.Descriptor(), POLLIN, 0};
-    if (first != nullptr && first->Descriptor() >= 0) fds[n++] = {first->Descriptor(), POLLIN, 0};
-    if (second != nullptr && second->Descriptor() >= 0) {
-      fds[n++] = {second->Descriptor(), POLLIN, 0};
-    }
-    poll(fds, n, static_cast<int>(left));
+    platform::WaitAnyEvent({&kick_, first, second}, static_cast<int>(left));
   }
 }
 

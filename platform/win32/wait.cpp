@@ -1,0 +1,121 @@
+// Main-thread waits with WaitForMultipleObjects: on the keyboard (the
+// console's input handle), on the input wake event set by the line's
+// threads, and on the console control events.
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/wait.h"
+#include "platform/win32/native.h"
+#include "platform/win32/wake_events.h"
+
+namespace platform {
+namespace {
+
+BeforeWaitHook g_hook = nullptr;
+WaitHandle g_keyboard;
+long long g_keyboardDeadline = -1;
+std::atomic<bool> g_wakeSet{false};
+
+HANDLE WakeEvent() {
+  static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+// Windows times waits in steps of its timer tick, about 16 ms unless asked
+// for 1 ms; the door's pauses of a few milliseconds need the finer tick.
+void UseFineTimer() {
+  static const bool done = [] {
+    using TimeBeginPeriod = UINT(WINAPI*)(UINT);
+    HMODULE winmm = LoadLibraryA("winmm.dll");
+    if (winmm == nullptr) return false;
+    auto begin = reinterpret_cast<TimeBeginPeriod>(
+        reinterpret_cast<void*>(GetProcAddress(winmm, "timeBeginPeriod")));
+    if (begin != nullptr) begin(1);
+    return true;
+  }();
+  (void)done;
+}
+
+void ActOnSignal() {
+  const int sig = PendingSignal();
+  if (sig == 0) return;
+  // The event stays set otherwise, and every later wait (the exit
+  // procedures wait too) would return at once.
+  if (ConsoleSignalEvent() != nullptr) ResetEvent(ConsoleSignalEvent());
+  if (!ProcessIsHalting()) HaltProcess(128 + sig);
+}
+
+enum class Sources { SignalsOnly, Wake, WakeAndKeyboard };
+
+void WaitUntil(long long deadline, Sources sources) {
+  UseFineTimer();
+  const bool withInput = sources != Sources::SignalsOnly;
+  const bool withKeyboard = sources == Sources::WakeAndKeyboard;
+  for (;;) {
+    const long long now = MonotonicMs();
+    long long until = deadline;
+    if (withKeyboard && g_keyboardDeadline >= 0 && g_keyboardDeadline < until) {
+      until = g_keyboardDeadline;
+    }
+    const DWORD timeout = until > now ? static_cast<DWORD>(until - now) : 0;
+    HANDLE handles[3];
+    DWORD n = 0;
+    const DWORD signalIndex = ConsoleSignalEvent() != nullptr ? n : MAXIMUM_WAIT_OBJECTS;
+    if (ConsoleSignalEvent() != nullptr) handles[n++] = ConsoleSignalEvent();
+    if (withInput) {
+      if (WakeEvent() != nullptr) handles[n++] = WakeEvent();
+      if (withKeyboard && g_keyboard.Valid()) handles[n++] = NativeHandle(g_keyboard);
+    }
+    DWORD r = WAIT_TIMEOUT;
+    if (n > 0) {
+      r = WaitForMultipleObjects(n, handles, FALSE, timeout);
+    } else {
+      Sleep(timeout);
+    }
+    ActOnSignal();
+    const bool signalled = r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + n;
+    if (signalled && withInput && r - WAIT_OBJECT_0 != signalIndex) return;
+    if (r == WAIT_FAILED) Sleep(timeout);
+    if (MonotonicMs() >= until) return;
+  }
+}
+
+}  // namespace
+
+void SetBeforeWaitHook(BeforeWaitHook hook) { g_hook = hook; }
+void SetKeyboardWaitable(WaitHandle keyboard) { g_keyboard = keyboard; }
+void SetKeyboardDeadline(long long monotonicMs) { g_keyboardDeadline = monotonicMs; }
+
+void WaitForInput(int ms) {
+  if (g_hook != nullptr) g_hook();
+  ActOnSignal();
+  if (ms < 0) ms = 0;
+  WaitUntil(MonotonicMs() + ms, Sources::WakeAndKeyboard);
+}
+
+void WaitForWake(int ms) {
+  if (g_hook != nullptr) g_hook();
+  ActOnSignal();
+  if (ms < 0) ms = 0;
+  WaitUntil(MonotonicMs() + ms, Sources::Wake);
+}
+
+void SleepMs(int ms) {
+  if (g_hook != nullptr) g_hook();
+  ActOnSignal();
+  if (ms <= 0) return;
+  WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
+}
+
+void SetInputWake() {
+  if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) SetEvent(WakeEvent());
+}
+
+void ResetInputWake() {
+  if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) ResetEvent(WakeEvent());
+}
+
+}  // namespace platform
