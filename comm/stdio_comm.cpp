@@ -43,11 +43,16 @@ void StdioComm::ResumeCom(bool reopen) {
 void StdioComm::ResetLineState() {
   ReaderWriterComm::ResetLineState();
   OutputBroken.store(false, std::memory_order_release);
+  if (!TerminalTaken) TerminalTaken = platform::StdioTakeTerminal(Input.fd);
 }
 
 // The write failure's code is taken only once the writer has ended, so
 // ErrorText is never written by two threads.
 void StdioComm::ThreadsStopped(bool allEnded) {
+  if (TerminalTaken) {
+    platform::StdioGiveBackTerminal();
+    TerminalTaken = false;
+  }
   if (!allEnded) return;
   const int error = WriteError.exchange(0, std::memory_order_acq_rel);
   if (error != 0 && ErrorText.empty()) {

@@ -11,7 +11,10 @@
 // descriptors belong to the board: their file status flags are never
 // changed (see platform/stdio_line.h), and Close only lets go of the
 // door's references, pointing descriptors 0 and 1 at the null device so the
-// board sees the door's output end.
+// board sees the door's output end.  Standard input that is a terminal (a
+// board reading the master side of a pseudo-terminal) is in raw mode while
+// the threads run, so each key arrives as it is typed and nothing is
+// echoed; the board's mode is put back whenever they stop.
 //
 // Both threads sleep in poll() until there is something to do, so an idle
 // line costs nothing; the reader wakes the main thread's input wait as soon
@@ -69,4 +72,6 @@ class StdioComm : public ReaderWriterComm {
   // goes into ErrorText once the threads have stopped.
   std::atomic<bool> OutputBroken{false};
   std::atomic<int> WriteError{0};
+  // Standard input is a terminal the door has put in raw mode.
+  bool TerminalTaken = false;
 };

@@ -46,6 +46,16 @@ int WaitStdioOutput(int outFd, const Event* wake, int ms);
 // end the process.
 void StdioNoBrokenPipeSignal();
 
+// A board that gives the door a pseudo-terminal reads its master side and
+// expects single keys: when `fd` is a terminal, its mode is saved and it is
+// switched to raw (no echo, no line editing, no signals from keys, 8-bit
+// data, no output processing); true when that was done.  The mode is not
+// file status, so the board sees it only while the door runs:
+// StdioGiveBackTerminal puts the saved mode back (nothing when none is
+// saved).  One terminal at a time.
+bool StdioTakeTerminal(int fd);
+void StdioGiveBackTerminal();
+
 // Lets go of the door's references to the line: each descriptor is pointed
 // at the null device, so the board sees the end of the door's output while
 // the numbers stay taken (no later open can land on 0 or 1 and receive

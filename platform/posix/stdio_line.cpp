@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,25 @@ namespace {
 constexpr int kWriteChunk = PIPE_BUF;
 
 constexpr short kTrouble = POLLERR | POLLHUP | POLLNVAL;
+
+// The terminal StdioTakeTerminal changed and its mode before.
+int g_terminalFd = -1;
+termios g_terminalMode{};
+
+// Sets a terminal's mode.  A door in a background process group would be
+// stopped by SIGTTOU here (and hold the caller's line); with the signal
+// blocked the change is made and no signal is sent.
+bool SetTerminalMode(int fd, const termios& mode) {
+  sigset_t block;
+  sigset_t old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  int r = 0;
+  while ((r = tcsetattr(fd, TCSANOW, &mode)) != 0 && errno == EINTR) {}
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return r == 0;
+}
 
 // Nothing asked, nothing moved; the caller tries after its next wait.
 IoResult NothingAsked() {
@@ -148,6 +168,25 @@ void StdioNoBrokenPipeSignal() {
   sigemptyset(&set);
   sigaddset(&set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool StdioTakeTerminal(int fd) {
+  termios mode{};
+  if (g_terminalFd >= 0 || fd < 0 || !isatty(fd) || tcgetattr(fd, &mode) != 0) return false;
+  termios raw = mode;
+  cfmakeraw(&raw);  // also no ISIG: Ctrl-C is the caller's key, not a signal
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (!SetTerminalMode(fd, raw)) return false;
+  g_terminalMode = mode;
+  g_terminalFd = fd;
+  return true;
+}
+
+void StdioGiveBackTerminal() {
+  if (g_terminalFd < 0) return;
+  SetTerminalMode(g_terminalFd, g_terminalMode);
+  g_terminalFd = -1;
 }
 
 void StdioReleaseEnds(int inFd, int outFd) {

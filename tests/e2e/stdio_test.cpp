@@ -3,6 +3,7 @@
 // plays the board and the caller, over pipes, a socket pair and a
 // pseudo-terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -29,7 +30,10 @@ using expected::kTimeUp;
 const std::string& kMenuFirst = expected::kMenu;
 const std::string kCarrierDropped = "% carrier dropped, returning to bbs ...";
 
-enum class Transport { Pipes, SocketPair, Terminal };
+// Terminal: a pseudo-terminal the board has made raw itself; CookedTerminal:
+// one left as it was made (line editing, echo, signal keys), which the door
+// must put in raw mode for the session and give back as it found it.
+enum class Transport { Pipes, SocketPair, Terminal, CookedTerminal };
 
 // A board's door32.sys for a door on standard I/O (comm type 0, handle -1),
 // with the minutes left on line 9.
@@ -53,7 +57,7 @@ class StdioDoor {
       : transport_(transport), install_("4\nnowhere\nSysop Name\nTest Board\n") {
     MakeLine();
     install_.WriteFile("node/door32.sys", Door32(minutes));
-    terminalMode_ = transport_ == Transport::Terminal ? TerminalModeOf(doorIn_) : "";
+    terminalMode_ = IsTerminal() ? TerminalModeOf(doorIn_) : "";
     inFlags_ = fcntl(doorIn_, F_GETFL);
     outFlags_ = fcntl(doorOut_, F_GETFL);
     DoorStart start;
@@ -69,6 +73,9 @@ class StdioDoor {
   }
 
   DoorProcess& Process() { return *process_; }
+  bool IsTerminal() const {
+    return transport_ == Transport::Terminal || transport_ == Transport::CookedTerminal;
+  }
   void Send(const std::string& bytes) { SendAll(callerWrite_, bytes); }
   std::string ReadUntilText(const std::string& needle) {
     return ReadUntil(callerRead_, needle, kWaitMs);
@@ -87,18 +94,23 @@ class StdioDoor {
     callerWrite_ = -1;
   }
 
+  void ExpectTerminalModeBack() {
+    if (IsTerminal()) { EXPECT_EQ(TerminalModeOf(doorIn_), terminalMode_); }
+  }
+
   // After the door has ended: the board's copies of the door's ends still
   // work, with the flags and the terminal mode the board gave them.
   void ExpectLineLeftToTheBoard() {
     EXPECT_EQ(fcntl(doorIn_, F_GETFL), inFlags_);
     EXPECT_EQ(fcntl(doorOut_, F_GETFL), outFlags_);
     EXPECT_EQ(fcntl(doorIn_, F_GETFL) & O_NONBLOCK, 0);
-    if (transport_ == Transport::Terminal) { EXPECT_EQ(TerminalModeOf(doorIn_), terminalMode_); }
+    ExpectTerminalModeBack();
     SendAll(doorOut_, "board to caller");
     EXPECT_EQ(ReadUntil(callerRead_, "board to caller", kWaitMs), "board to caller");
     if (callerWrite_ >= 0) {
-      Send("caller to board");
-      EXPECT_EQ(ReadUntil(doorIn_, "caller to board", kWaitMs), "caller to board");
+      // A line, for a terminal that edits lines again.
+      Send("caller to board\n");
+      EXPECT_EQ(ReadUntil(doorIn_, "caller to board\n", kWaitMs), "caller to board\n");
     }
   }
 
@@ -124,18 +136,21 @@ class StdioDoor {
         callerWrite_ = callerRead_ = s[1];
         break;
       }
-      case Transport::Terminal: {
+      case Transport::Terminal:
+      case Transport::CookedTerminal: {
         const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(slave, 0);
-        // The board's raw terminal: bytes pass as they are.
-        termios mode{};
-        tcgetattr(slave, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
+        if (transport_ == Transport::Terminal) {
+          // The board's raw terminal: bytes pass as they are.
+          termios mode{};
+          tcgetattr(slave, &mode);
+          cfmakeraw(&mode);
+          tcsetattr(slave, TCSANOW, &mode);
+        }
         doorIn_ = slave;
         doorOut_ = fcntl(slave, F_DUPFD_CLOEXEC, 0);
         callerWrite_ = callerRead_ = master;
@@ -209,16 +224,26 @@ TEST_P(StdioE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   got += door.ReadMs(200);
   ASSERT_GE(got.size(), kTimeUp.size());
   EXPECT_EQ(got.substr(got.size() - kTimeUp.size()), kTimeUp);
+  door.ExpectTerminalModeBack();
+}
+
+TEST_P(StdioE2E, SignalEndLeavesTheLineToTheBoard) {
+  StdioDoor door(GetParam());
+  door.ReadToMenu();
+  door.Process().Signal(SIGTERM);
+  EXPECT_EQ(door.Process().Wait(30000), 143);
+  door.ExpectLineLeftToTheBoard();
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, StdioE2E,
                          ::testing::Values(Transport::Pipes, Transport::SocketPair,
-                                           Transport::Terminal),
+                                           Transport::Terminal, Transport::CookedTerminal),
                          [](const ::testing::TestParamInfo<Transport>& param) {
                            switch (param.param) {
                              case Transport::Pipes: return "Pipes"s;
                              case Transport::SocketPair: return "SocketPair"s;
                              case Transport::Terminal: return "Terminal"s;
+                             case Transport::CookedTerminal: return "CookedTerminal"s;
                            }
                            return "Unknown"s;
                          });
