@@ -116,9 +116,10 @@ inline bool ReadUntil(int fd, std::string& got, const std::string& needle, int m
   }
 }
 
-// What the door sends a telnet caller first: IAC WILL ECHO, IAC WILL BINARY.
+// What the door sends a telnet caller first: IAC WILL ECHO, IAC WILL BINARY,
+// IAC WILL SUPPRESS-GO-AHEAD.
 inline const std::string& Announcement() {
-  static const std::string bytes("\xff\xfb\x01\xff\xfb\x00", 6);
+  static const std::string bytes("\xff\xfb\x01\xff\xfb\x00\xff\xfb\x03", 9);
   return bytes;
 }
 // The last bytes of every menu drawing.

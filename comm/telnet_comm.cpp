@@ -14,12 +14,8 @@ namespace {
 // is a formality that always succeeds and its shut-down does nothing.
 bool g_socketLibraryStarted = false;
 
-// IAC WILL ECHO, then IAC WILL BINARY: the door echoes what the caller types
-// and sends 8-bit data.
-constexpr std::uint8_t kAnnouncement[] = {telnet::kIac, telnet::kWill, telnet::kOptionEcho,
-                                          telnet::kIac, telnet::kWill, telnet::kOptionBinary};
-// A fresh socket always has room for six bytes; the bound only matters for
-// a handle that is not what the drop file claims.
+// A fresh socket always has room for the announcement; the bound only
+// matters for a handle that is not what the drop file claims.
 constexpr int kAnnouncementWaitMs = 1000;
 // Option answers waiting for the writer are capped: a caller that floods
 // requests while not reading gets no more answers instead of growing memory.
@@ -43,6 +39,11 @@ TelnetComm::~TelnetComm() { StopThreads(); }
 void TelnetComm::OpenHandle(CommHandle handle) {
   Socket = handle;
   Filter.Reset();
+  TakeNoDelay();
+  // The door echoes what the caller types, sends 8-bit data and needs no
+  // go-ahead: the caller's client then sends each key as it is typed.
+  std::string announcement;
+  Filter.Announce(announcement);
   bool started = true;
   int error = 0;
   if (!g_socketLibraryStarted) {
@@ -51,7 +52,8 @@ void TelnetComm::OpenHandle(CommHandle handle) {
   }
   // Sent before the threads start, so nothing the door or the option
   // answers send can come first.
-  platform::SocketSendAll(Socket, kAnnouncement, sizeof kAnnouncement, kAnnouncementWaitMs);
+  platform::SocketSendAll(Socket, announcement.data(), static_cast<int>(announcement.size()),
+                          kAnnouncementWaitMs);
   if (!started) {
     ErrorText = CommErrorText("Error in initializing socket, #", error);
     InitFailed = true;
@@ -94,8 +96,22 @@ void TelnetComm::ProdThreads() {
   if (SendWake != nullptr) SendWake->Set();
 }
 
+void TelnetComm::TakeNoDelay() {
+  if (NoDelayTaken || !platform::SocketNoDelay(Socket, &BoardNoDelay)) return;
+  NoDelayTaken = platform::SetSocketNoDelay(Socket, true);
+}
+
+void TelnetComm::GiveBackNoDelay() {
+  if (!NoDelayTaken) return;
+  platform::SetSocketNoDelay(Socket, BoardNoDelay);
+  NoDelayTaken = false;
+}
+
+void TelnetComm::ThreadsStopped(bool) { GiveBackNoDelay(); }
+
 void TelnetComm::ResetLineState() {
   ReaderWriterComm::ResetLineState();
+  TakeNoDelay();
   AnswersOut.clear();
   AnswersOut.reserve(kAnswersCap);
   ReaderAnswers.clear();

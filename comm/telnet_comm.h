@@ -8,6 +8,13 @@
 // Both threads sleep in poll() until there is something to do, so an idle
 // line costs nothing; the reader wakes the main thread's input wait as soon
 // as bytes arrive or the connection goes.
+//
+// While the door has the socket, small sends leave at once (TCP_NODELAY):
+// with Nagle's algorithm the last small segment of a redraw would wait for
+// the caller's delayed acknowledgement.  The board's own setting is read
+// when the door takes the socket and put back whenever the threads stop
+// (every end of the door passes there), so the board gets the socket back
+// as it left it.  A socket that has no such setting is used as it is.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -38,6 +45,7 @@ class TelnetComm : public ReaderWriterComm {
 
  protected:
   void ResetLineState() override;
+  void ThreadsStopped(bool allEnded) override;
   // A look at the counts also asks both threads to look at the socket.
   void ProdThreads() override;
 
@@ -51,6 +59,9 @@ class TelnetComm : public ReaderWriterComm {
   // Moves the option answers and as much of SendBuffer as fits once escaped
   // into `staging`; returns the number of bytes staged.
   std::int32_t Stage(std::uint8_t* staging);
+  // TCP_NODELAY on for the door's session, and the board's value back.
+  void TakeNoDelay();
+  void GiveBackNoDelay();
 
   std::atomic<bool> ReadPending{true};
   CommHandle Socket = -1;
@@ -64,4 +75,7 @@ class TelnetComm : public ReaderWriterComm {
   std::string ReaderAnswers;
   // A send failed for good: the writer sends nothing more.
   std::atomic<bool> SendBroken{false};
+  // TCP_NODELAY is the door's; BoardNoDelay is the value to put back.
+  bool NoDelayTaken = false;
+  bool BoardNoDelay = false;
 };

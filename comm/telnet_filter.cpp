@@ -1,18 +1,13 @@
 #include "comm/telnet_filter.h"
 
 namespace telnet {
-namespace {
 
-// The answer to DO or DONT of `option`: the door will do binary
-// transmission and echo, and nothing else.
-void Answer(std::uint8_t option, std::string& answers) {
-  const bool offered = option == kOptionBinary || option == kOptionEcho;
-  answers.push_back(static_cast<char>(kIac));
-  answers.push_back(static_cast<char>(offered ? kWill : kWont));
-  answers.push_back(static_cast<char>(option));
+void ReceiveFilter::Announce(std::string& out) {
+  // Echo and binary first, as boards and callers have always seen them.
+  options_.Enable(kOptionEcho, out);
+  options_.Enable(kOptionBinary, out);
+  options_.Enable(kOptionSuppressGoAhead, out);
 }
-
-}  // namespace
 
 std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::uint8_t* data,
                                 std::string& answers) {
@@ -39,32 +34,29 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
           state_ = State::WillOption;
         } else if (b == kSb) {
           state_ = State::Subnegotiation;
-          subnegotiated_ = 0;
         } else {  // any other command: both bytes dropped
           state_ = State::Data;
         }
         break;
       case State::DoOption:
+        options_.ReceivedDo(b, answers);
+        state_ = State::Data;
+        break;
       case State::DontOption:
-        Answer(b, answers);
+        options_.ReceivedDont(b, answers);
         state_ = State::Data;
         break;
       case State::WillOption:  // not answered; the option byte goes with it
         state_ = State::Data;
         break;
-      case State::Subnegotiation:
-        if (b == kIac) {
-          state_ = State::SubIac;
-        } else if (++subnegotiated_ > kMaxSubnegotiation) {
-          state_ = State::Data;
-          data[written++] = b;
-        }
+      case State::Subnegotiation:  // the body is never kept, so it needs no cap
+        if (b == kIac) state_ = State::SubIac;
         break;
       case State::SubIac:
         if (b == kSe) {
           state_ = State::Data;
         } else if (b == kIac) {  // a 255 inside the body
-          state_ = ++subnegotiated_ > kMaxSubnegotiation ? State::Data : State::Subnegotiation;
+          state_ = State::Subnegotiation;
         } else {
           // A new command ends a subnegotiation that lost its SE.
           state_ = State::Command;

@@ -33,6 +33,12 @@ int WaitSocket(int fd, bool forWrite, const Event* event, int ms);
 // Readable (or closed) right now; the zero-time-out readability test.
 bool SocketReadableNow(int fd);
 
+// Nagle's algorithm on a TCP socket, as TCP_NODELAY: *on true means small
+// sends leave at once.  False (and nothing changed) when the descriptor is
+// no TCP socket.
+bool SocketNoDelay(int fd, bool* on);
+bool SetSocketNoDelay(int fd, bool on);
+
 void SocketShutdown(int fd);  // both directions
 void SocketClose(int fd);
 // Half-close: tell the peer nothing more will be sent.

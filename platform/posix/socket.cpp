@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,6 +103,19 @@ bool SocketReadableNow(int fd) {
     if (r < 0 && errno == EINTR) continue;
     return r > 0;
   }
+}
+
+bool SocketNoDelay(int fd, bool* on) {
+  int value = 0;
+  socklen_t size = sizeof value;
+  if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) != 0) return false;
+  if (on != nullptr) *on = value != 0;
+  return true;
+}
+
+bool SetSocketNoDelay(int fd, bool on) {
+  const int value = on ? 1 : 0;
+  return fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0;
 }
 
 void SocketShutdown(int fd) {

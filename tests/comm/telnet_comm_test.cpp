@@ -24,7 +24,7 @@ std::string B(std::initializer_list<int> bytes) {
   return s;
 }
 
-const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0});
+const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0, 255, 251, 3});
 
 std::string Escape(const std::string& data) {
   std::string out;
@@ -91,7 +91,7 @@ class TelnetLine : public ::testing::Test {
   std::unique_ptr<TelnetPeer> peer_;
 };
 
-TEST_F(TelnetLine, AnnouncesEchoThenBinaryBeforeAnythingElse) {
+TEST_F(TelnetLine, AnnouncesEchoBinaryAndSuppressGoAheadBeforeAnythingElse) {
   Open();
   EXPECT_TRUE(comm_.InitSucceeded());
   EXPECT_TRUE(comm_.SendChar('A'));
@@ -105,10 +105,12 @@ TEST_F(TelnetLine, AnswersDoAndDontWithoutDeliveringAnything) {
     std::string request;
     std::string answer;
   };
+  // Each request answered: the acknowledgement of an offer gets nothing
+  // (the next answer shows that it was read).
   const Case cases[] = {
-      {B({255, 253, 1}), B({255, 251, 1})},   {B({255, 254, 1}), B({255, 251, 1})},
-      {B({255, 253, 0}), B({255, 251, 0})},   {B({255, 254, 0}), B({255, 251, 0})},
-      {B({255, 253, 31}), B({255, 252, 31})}, {B({255, 254, 31}), B({255, 252, 31})},
+      {B({255, 253, 1, 255, 254, 1}), B({255, 252, 1})},    {B({255, 253, 1}), B({255, 251, 1})},
+      {B({255, 254, 0, 255, 253, 0}), B({255, 251, 0})},    {B({255, 253, 31}), B({255, 252, 31})},
+      {B({255, 254, 31, 255, 253, 24}), B({255, 252, 24})},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(peer_->Send(c.request));
@@ -127,10 +129,10 @@ TEST_F(TelnetLine, RequestSplitAcrossTwoReceivesIsStillAnswered) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(peer_->Send(B({253})));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(peer_->Send(B({1, 'b', 255})));
+  ASSERT_TRUE(peer_->Send(B({24, 'b', 255})));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(peer_->Send(B({255, 'c'})));
-  EXPECT_EQ(peer_->ReadUntil(B({255, 251, 1}), 3000), B({255, 251, 1}));
+  EXPECT_EQ(peer_->ReadUntil(B({255, 252, 24}), 3000), B({255, 252, 24}));
   EXPECT_EQ(Receive(3), B({'b', 255, 'c'}));
 }
 

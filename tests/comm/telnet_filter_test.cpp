@@ -45,16 +45,24 @@ struct FilterCase {
   std::string answers;
 };
 
+// A fresh filter, as on a line where the door has offered nothing yet:
+// every option is off.
 const std::vector<FilterCase>& FilterCases() {
   static const std::vector<FilterCase> cases = {
       {"plain bytes pass", "Hello\r\n", "Hello\r\n", ""},
       {"IAC IAC is one 255", B({'a', 255, 255, 'b'}), B({'a', 255, 'b'}), ""},
       {"DO ECHO answered WILL", B({255, 253, 1}), "", B({255, 251, 1})},
-      {"DONT ECHO answered WILL", B({255, 254, 1}), "", B({255, 251, 1})},
       {"DO BINARY answered WILL", B({255, 253, 0}), "", B({255, 251, 0})},
-      {"DONT BINARY answered WILL", B({255, 254, 0}), "", B({255, 251, 0})},
-      {"DO NAWS answered WONT", B({255, 253, 31}), "", B({255, 252, 31})},
-      {"DONT SGA answered WONT", B({255, 254, 3}), "", B({255, 252, 3})},
+      {"DO SGA answered WILL", B({255, 253, 3}), "", B({255, 251, 3})},
+      {"DONT of an option that is off: no answer", B({255, 254, 1}), "", ""},
+      {"DO NAWS refused with WONT", B({255, 253, 31}), "", B({255, 252, 31})},
+      {"DONT NAWS: no answer", B({255, 254, 31}), "", ""},
+      {"DO ECHO twice: the second is in force already", B({255, 253, 1, 255, 253, 1}), "",
+       B({255, 251, 1})},
+      {"DO NAWS twice: refused each time", B({255, 253, 31, 255, 253, 31}), "",
+       B({255, 252, 31, 255, 252, 31})},
+      {"DO then DONT: on, then off again", B({255, 253, 0, 255, 254, 0}), "",
+       B({255, 251, 0, 255, 252, 0})},
       {"WILL x vanishes with its option", B({'a', 255, 251, 24, 'b'}), "ab", ""},
       {"WONT x vanishes with its option", B({255, 252, '9', 'c'}), "c", ""},
       {"WILL 255 takes only its option", B({255, 251, 255, 'd'}), "d", ""},
@@ -68,6 +76,10 @@ const std::vector<FilterCase>& FilterCases() {
       {"255 inside a subnegotiation", B({255, 250, 24, 255, 255, '1', 255, 240, 'e'}), "e", ""},
       {"command ends a subnegotiation without SE", B({255, 250, 24, '2', 255, 253, 1, 'f'}), "f",
        B({255, 251, 1})},
+      {"a long body hides its keys up to SE",
+       B({255, 250, 31}) + std::string(600, '\0') + "9" + B({255, 240}) + "ok", "ok", ""},
+      {"a long body without SE ends at the next command",
+       B({255, 250, 24}) + std::string(2000, 'x') + B({255, 253, 1}) + "k", "k", B({255, 251, 1})},
   };
   return cases;
 }
@@ -114,22 +126,27 @@ TEST(TelnetReceiveFilter, FiltersInPlace) {
   EXPECT_EQ(answers, B({255, 251, 1}));
 }
 
-TEST(TelnetReceiveFilter, SubnegotiationThatNeverEndsGivesKeysBackAfterTheCap) {
-  std::string wire = B({255, 250, 24});  // the option counts as body
-  wire += std::string(telnet::kMaxSubnegotiation - 1, 'x');
-  wire += "ok";
-  const Filtered got = FilterPieces(wire);
-  EXPECT_EQ(got.data, "ok");
-  EXPECT_EQ(got.answers, "");
+TEST(TelnetReceiveFilter, AnnouncesEchoBinaryAndSuppressGoAheadInThatOrder) {
+  ReceiveFilter filter;
+  std::string out;
+  filter.Announce(out);
+  EXPECT_EQ(out, B({255, 251, 1, 255, 251, 0, 255, 251, 3}));
+  for (int option : {1, 0, 3}) {
+    EXPECT_EQ(filter.Options().State(static_cast<std::uint8_t>(option)),
+              telnet::OptionState::WantYes)
+        << option;
+  }
 }
 
-TEST(TelnetReceiveFilter, ResetForgetsAHalfSequence) {
+TEST(TelnetReceiveFilter, ResetForgetsAHalfSequenceAndEveryOption) {
   ReceiveFilter filter;
   std::string answers;
-  std::uint8_t first[] = {255};
+  std::uint8_t first[] = {255, 253, 1, 255};
   std::uint8_t out[4];
-  filter.Feed(first, 1, out, answers);
+  filter.Feed(first, sizeof first, out, answers);
+  ASSERT_EQ(filter.Options().State(1), telnet::OptionState::Yes);
   filter.Reset();
+  EXPECT_EQ(filter.Options().State(1), telnet::OptionState::No);
   std::uint8_t second[] = {'A'};
   ASSERT_EQ(filter.Feed(second, 1, out, answers), 1u);
   EXPECT_EQ(out[0], 'A');

@@ -282,11 +282,12 @@ TEST(FaultsE2E, FloodOfCommandsKeepsMemoryBoundedAndTheDoorAnswering) {
   Figure("quiet_second_ticks", ticks);
 }
 
-// The answers a caller is owed for IAC DO and IAC DONT of one option:
-// WILL for binary transmission (0) and echo (1), WONT for anything else.
-std::string AnswerTo(int option) {
-  return "\xff"s + (option <= 1 ? "\xfb" : "\xfc") + static_cast<char>(option);
-}
+// The door offers binary transmission (0), echo (1) and suppress-go-ahead
+// (3) when the line opens.  A caller's DO of one of them acknowledges the
+// offer and is not answered; its DONT then turns the option off, answered
+// with WONT.  DO of any other option is refused with WONT, and DONT of an
+// option that is off is not answered.
+bool Offered(int option) { return option == 0 || option == 1 || option == 3; }
 
 TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
   TelnetDoor door;
@@ -296,7 +297,7 @@ TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
   for (int verb : {253, 254}) {  // DO, DONT
     for (int option = 0; option <= 255; ++option) {
       requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
-      answers += AnswerTo(option);
+      if ((verb == 253) != Offered(option)) answers += "\xff\xfc"s + static_cast<char>(option);
     }
   }
   SendAll(door.Caller(), requests);
@@ -340,8 +341,10 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
       {"window-size report", {"\xff\xfa\x1f\x00\x39\x00\x19\xff\xf0"s}, "", 0},
       {"end without subnegotiation", {"\xff\xf0"s}, "", 0},
       {"DO cut after IAC", {"\xff"s, "\xfd\x18"s}, "\xff\xfc\x18"s, 0},
-      {"DO cut before its option", {"\xff\xfd"s, "\x01"s}, "\xff\xfb\x01"s, 0},
-      {"DONT cut after IAC", {"\xff"s, "\xfe\x00"s}, "\xff\xfb\x00"s, 0},
+      // The acknowledgement of the door's WILL ECHO: no answer, but echo is
+      // now on, so the DONT after it is answered.
+      {"DO cut before its option", {"\xff\xfd"s, "\x01"s}, "", 0},
+      {"DONT cut after IAC", {"\xff"s, "\xfe\x01"s}, "\xff\xfc\x01"s, 0},
       {"doubled 255 cut in two", {"\xff"s, "\xff"s}, "", 1},
       {"command at the very end", {"\xff\xf1"s, "\xff"s, "\xf9"s}, "", 0},
   };

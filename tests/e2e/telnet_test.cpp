@@ -1,8 +1,14 @@
 // The door on a telnet socket handed over in door32.sys, the way Linux
 // boards run doors: the test plays both the board and the caller.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
@@ -16,11 +22,33 @@ using expected::kAnsiScreen;
 using expected::kMenuAgain;
 using expected::kMenuEnd;
 const std::string& kMenuFirst = expected::kMenu;
-const std::string& kWillEchoWillBinary = expected::kTelnetAnnouncements;
+const std::string& kAnnouncements = expected::kTelnetAnnouncements;
+// Bounds a hang only: every wait below ends at its event.
+constexpr int kHangMs = 30000;
+
+constexpr int kWill = 251, kWont = 252, kDo = 253, kDont = 254;
+constexpr int kBinary = 0, kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
+
+std::string Cmd(int verb, int option) {
+  return "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
+}
+
+// A request nobody offers, sent after each step: its refusal marks the point
+// up to which the door has answered everything it read.
+const std::string kProbe = Cmd(kDo, 99);
+const std::string kProbeAnswer = Cmd(kWont, 99);
+
+// TCP_NODELAY of a socket (the board's end shares the door's socket).
+bool NoDelay(int fd) {
+  int value = -1;
+  socklen_t size = sizeof value;
+  EXPECT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size), 0);
+  return value != 0;
+}
 
 TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBoard) {
   TelnetDoor door;
-  EXPECT_EQ(door.ReadToMenu(), kWillEchoWillBinary + kMenuFirst);
+  EXPECT_EQ(door.ReadToMenu(), kAnnouncements + kMenuFirst);
   SendAll(door.Caller(), "1");
   EXPECT_EQ(ReadUntil(door.Caller(), "-=:[PAUSE]:=-", kWaitMs), kAnsiScreen);
   SendAll(door.Caller(), "x");
@@ -33,14 +61,118 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
   EXPECT_EQ(ReadUntil(door.Caller(), "back at the board", kWaitMs), "back at the board");
 }
 
-TEST(TelnetE2E, AnswersOptionRequests) {
+// The door's side of each option, one step after another on one line, the
+// state carried from step to step.  The door has offered echo, binary and
+// suppress-go-ahead (WILL) when the steps begin.
+TEST(TelnetE2E, NegotiationKeepsEachOptionsStateAndNeverLoops) {
+  struct Step {
+    const char* what;
+    std::string request;
+    std::string answer;
+  };
+  const std::vector<Step> steps = {
+      {"DO ECHO acknowledges the offer", Cmd(kDo, kEcho), ""},
+      {"DO ECHO again: in force", Cmd(kDo, kEcho), ""},
+      {"DONT ECHO turns it off", Cmd(kDont, kEcho), Cmd(kWont, kEcho)},
+      {"DONT ECHO again: off already", Cmd(kDont, kEcho), ""},
+      {"DO ECHO turns it on again", Cmd(kDo, kEcho), Cmd(kWill, kEcho)},
+      {"DONT BINARY refuses the offer", Cmd(kDont, kBinary), ""},
+      {"DO BINARY then", Cmd(kDo, kBinary), Cmd(kWill, kBinary)},
+      {"DO SGA acknowledges the offer", Cmd(kDo, kSga), ""},
+      {"DONT SGA", Cmd(kDont, kSga), Cmd(kWont, kSga)},
+      {"DO SGA", Cmd(kDo, kSga), Cmd(kWill, kSga)},
+      {"DO NAWS is refused", Cmd(kDo, kNaws), Cmd(kWont, kNaws)},
+      {"DO NAWS is refused each time", Cmd(kDo, kNaws), Cmd(kWont, kNaws)},
+      {"DONT NAWS: off already", Cmd(kDont, kNaws), ""},
+      {"WILL and WONT are not answered", Cmd(kWill, kTtype) + Cmd(kWont, kTtype), ""},
+  };
   TelnetDoor door;
-  door.ReadToMenu();
-  SendAll(door.Caller(), "\xff\xfd\x01\xff\xfe\x00\xff\xfd\x1f"s);
-  EXPECT_EQ(ReadUntil(door.Caller(), "\xff\xfc\x1f", kWaitMs),
-            "\xff\xfb\x01\xff\xfb\x00\xff\xfc\x1f"s);
+  ASSERT_EQ(door.ReadToMenu(), kAnnouncements + kMenuFirst);
+  for (const Step& step : steps) {
+    SendAll(door.Caller(), step.request + kProbe);
+    EXPECT_EQ(ReadUntil(door.Caller(), kProbeAnswer, kHangMs), step.answer + kProbeAnswer)
+        << step.what;
+  }
+  // None of it was a key: the next key is the first the menu sees.
+  SendAll(door.Caller(), "x");
+  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kHangMs), kMenuAgain);
   SendAll(door.Caller(), "9");
-  EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
+  EXPECT_EQ(door.Process().Wait(kHangMs), 0);
+}
+
+// A caller's client that acknowledges whatever it is told (DO for every
+// WILL, DONT for every WONT) and starts by turning options off and on, as
+// busybox telnet answers WILL BINARY with DONT BINARY.  The exchange must
+// end after a round or two, not go on for the whole call.
+TEST(TelnetE2E, AnAcknowledgingPeerFallsSilentWithinAFewExchanges) {
+  TelnetDoor door;
+  ASSERT_EQ(door.ReadToMenu(), kAnnouncements + kMenuFirst);
+  std::string reply = Cmd(kDo, kEcho) + Cmd(kDont, kBinary) + Cmd(kDo, kSga) + Cmd(kDont, kEcho) +
+                      Cmd(kDo, kBinary) + Cmd(kDont, kSga) + Cmd(kDo, kNaws);
+  int exchanges = 0;
+  while (!reply.empty() && exchanges < 10) {
+    ++exchanges;
+    SendAll(door.Caller(), reply + kProbe);
+    const std::string got = ReadUntil(door.Caller(), kProbeAnswer, kHangMs);
+    ASSERT_GE(got.size(), kProbeAnswer.size()) << "no answer to the probe";
+    const std::string commands = got.substr(0, got.size() - kProbeAnswer.size());
+    ASSERT_EQ(commands.size() % 3, 0u);
+    reply.clear();
+    for (std::size_t i = 0; i < commands.size(); i += 3) {
+      const int verb = static_cast<unsigned char>(commands[i + 1]);
+      if (verb == kWill) reply += Cmd(kDo, commands[i + 2]);
+      if (verb == kWont) reply += Cmd(kDont, commands[i + 2]);
+    }
+  }
+  EXPECT_LE(exchanges, 2);
+  SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kHangMs), 0);
+}
+
+// A subnegotiation far longer than any real one, with a "9" deep inside its
+// body: the body is the terminal's, so the door must not quit on it.
+TEST(TelnetE2E, AKeyInsideALongSubnegotiationIsNoKey) {
+  TelnetDoor door;
+  ASSERT_TRUE(door.ReachesMenu());
+  SendAll(door.Caller(), "\xff\xfa\x1f"s + std::string(600, '\0') + "9\xff\xf0"s + "x");
+  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kHangMs), kMenuAgain);
+  SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kHangMs), 0);
+}
+
+// While the door has the socket, small sends leave at once; at every end
+// the board gets its own TCP_NODELAY back.
+TEST(TelnetE2E, NoDelayIsOnForTheSessionAndTheBoardsValueComesBack) {
+  enum class End { Quit, TimeUp, Kick, HangUp, Signal };
+  struct Case {
+    bool board;
+    End end;
+    int code;
+  };
+  const Case cases[] = {
+      {false, End::Quit, 0},     {true, End::Quit, 0},     {false, End::TimeUp, 0},
+      {false, End::Kick, 69},    {false, End::HangUp, 10}, {true, End::HangUp, 10},
+      {false, End::Signal, 143},
+  };
+  for (const Case& c : cases) {
+    const int row = static_cast<int>(&c - cases);
+    TelnetDoor door({.minutes = c.end == End::TimeUp ? 0 : 60,
+                     .pty = c.end == End::Kick,
+                     .boardNoDelay = c.board});
+    if (c.end != End::TimeUp) {
+      ASSERT_TRUE(door.ReachesMenu()) << row;
+      EXPECT_TRUE(NoDelay(door.Board())) << row;
+    }
+    switch (c.end) {
+      case End::Quit: SendAll(door.Caller(), "9"); break;
+      case End::TimeUp: break;
+      case End::Kick: door.Process().TypeOnConsole("\x1bk"); break;
+      case End::HangUp: door.HangUp(); break;
+      case End::Signal: door.Process().Signal(SIGTERM); break;
+    }
+    EXPECT_EQ(door.Process().Wait(kHangMs), c.code) << row;
+    EXPECT_EQ(NoDelay(door.Board()), c.board) << row;
+  }
 }
 
 TEST(TelnetE2E, DoubledByteFromCallerIsOneKey) {

@@ -7,8 +7,9 @@ namespace expected {
 
 using namespace std::string_literals;
 
-// IAC WILL ECHO, IAC WILL BINARY: the first bytes on a telnet line.
-inline const std::string kTelnetAnnouncements = "\xff\xfb\x01\xff\xfb\x00"s;
+// IAC WILL ECHO, IAC WILL BINARY, IAC WILL SUPPRESS-GO-AHEAD: the first
+// bytes on a telnet line.
+inline const std::string kTelnetAnnouncements = "\xff\xfb\x01\xff\xfb\x00\xff\xfb\x03"s;
 
 inline const std::string kClear = "\x1b[2J";
 inline const std::string kPause = "-=:[PAUSE]:=-";

@@ -1,5 +1,7 @@
 #include "support/telnet_door.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -27,6 +29,8 @@ TelnetDoor::TelnetDoor(const TelnetDoorSetup& setup)
   auto [board, caller] = MakeLoopbackPair(setup.bufferBytes);
   board_ = board;
   caller_ = caller;
+  const int noDelay = setup.boardNoDelay ? 1 : 0;
+  setsockopt(board_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   const int handle = setup.handle == -2 ? board_ : setup.handle;
   install_.WriteFile("node/door32.sys", "2\n" + std::to_string(handle) +
                                             "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n" +

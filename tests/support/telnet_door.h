@@ -12,6 +12,8 @@ struct TelnetDoorSetup {
   bool pty = false;     // the sysop's console is a pseudo-terminal
   int bufferBytes = 0;  // > 0: small socket buffers, so back-pressure comes soon
   int handle = -2;      // the handle door32.sys names; -2: the board's end
+  // TCP_NODELAY as the board leaves it on its end before the door starts.
+  bool boardNoDelay = false;
 };
 
 class TelnetDoor {

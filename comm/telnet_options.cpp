@@ -1,0 +1,101 @@
+#include "comm/telnet_options.h"
+
+#include "comm/telnet_codes.h"
+
+namespace telnet {
+namespace {
+
+void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
+  out.push_back(static_cast<char>(kIac));
+  out.push_back(static_cast<char>(verb));
+  out.push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+bool LocalOptions::Offered(std::uint8_t option) {
+  return option == kOptionEcho || option == kOptionBinary || option == kOptionSuppressGoAhead;
+}
+
+void LocalOptions::Enable(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No:
+      e.state = OptionState::WantYes;
+      Command(kWill, option, out);
+      break;
+    case OptionState::Yes: break;  // already on
+    case OptionState::WantNo: e.queued = true; break;
+    case OptionState::WantYes: e.queued = false; break;
+  }
+}
+
+void LocalOptions::Disable(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No: break;  // already off
+    case OptionState::Yes:
+      e.state = OptionState::WantNo;
+      Command(kWont, option, out);
+      break;
+    case OptionState::WantNo: e.queued = false; break;
+    case OptionState::WantYes: e.queued = true; break;
+  }
+}
+
+void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No:
+      if (Offered(option)) {
+        e.state = OptionState::Yes;
+        Command(kWill, option, out);
+      } else {
+        Command(kWont, option, out);  // refused, every time it is asked
+      }
+      break;
+    case OptionState::Yes: break;  // in force: acknowledging it would loop
+    case OptionState::WantNo:
+      // Without a change of mind queued, the peer answered our WONT with DO,
+      // which RFC 1143 counts as an error and settles as off.
+      e.state = e.queued ? OptionState::Yes : OptionState::No;
+      e.queued = false;
+      break;
+    case OptionState::WantYes:
+      if (e.queued) {
+        e.state = OptionState::WantNo;
+        e.queued = false;
+        Command(kWont, option, out);
+      } else {
+        e.state = OptionState::Yes;  // the acknowledgement of our WILL
+      }
+      break;
+  }
+}
+
+void LocalOptions::ReceivedDont(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No: break;  // already off: no answer
+    case OptionState::Yes:
+      e.state = OptionState::No;
+      Command(kWont, option, out);
+      break;
+    case OptionState::WantNo:
+      if (e.queued) {
+        e.state = OptionState::WantYes;
+        e.queued = false;
+        Command(kWill, option, out);
+      } else {
+        e.state = OptionState::No;  // the acknowledgement of our WONT
+      }
+      break;
+    case OptionState::WantYes:
+      // The peer refused our WILL; a DONT is always honoured.
+      e.state = OptionState::No;
+      e.queued = false;
+      break;
+  }
+}
+
+}  // namespace telnet
