@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door_launch.h"
+#include "bench_door.h"
+#include "proc_usage.h"
 #include "report.h"
 
 namespace {

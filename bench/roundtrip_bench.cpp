@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "door_launch.h"
+#include "bench_door.h"
 #include "report.h"
 
 namespace {
@@ -33,8 +33,8 @@ std::vector<double> DoorRoundTrips(bench::DoorUnderTest& node, int keys, std::si
   for (int i = 0; i < keys; ++i) {
     got.clear();
     const long long sentNs = bench::NowNs();
-    bench::SendAll(node.Caller(), &kRedrawKey, 1);
-    if (!bench::ReadUntil(node.Caller(), got, bench::MenuEnd(), kWaitMs)) {
+    SendAll(node.Caller(), &kRedrawKey, 1);
+    if (!bench::ReadUntil(node.Caller(), got, expected::kMenuEnd, kWaitMs)) {
       std::fprintf(stderr, "roundtrip_bench: no redraw after key %d\n", i);
       break;
     }
@@ -50,7 +50,7 @@ void Echo(int fd, std::string reply) {
   for (;;) {
     ssize_t n = recv(fd, &byte, 1, 0);
     if (n <= 0) return;
-    bench::SendAll(fd, reply.data(), reply.size());
+    SendAll(fd, reply);
   }
 }
 
@@ -63,7 +63,7 @@ std::vector<double> EchoRoundTrips(int keys, std::size_t replyBytes) {
   std::vector<char> buffer(replyBytes + 1);
   for (int i = 0; i < keys; ++i) {
     const long long sentNs = bench::NowNs();
-    bench::SendAll(pair.caller, &kRedrawKey, 1);
+    SendAll(pair.caller, &kRedrawKey, 1);
     std::size_t have = 0;
     while (have < replyBytes) {
       ssize_t n = recv(pair.caller, buffer.data(), replyBytes - have, 0);

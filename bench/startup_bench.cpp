@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "door_launch.h"
+#include "bench_door.h"
+#include "proc_usage.h"
 #include "report.h"
 
 namespace {

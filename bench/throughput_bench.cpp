@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "ansi_art.h"
+#include "bench_door.h"
 #include "comm/dispatch.h"
 #include "door/io/output.h"
-#include "door_launch.h"
 #include "report.h"
 #include "screen/ansi.h"
 #include "screen/console_model.h"
@@ -96,7 +96,7 @@ double DoorRun(const std::string& art, const std::string& wire, std::size_t repe
   ConsoleResetModel();
   AnsiResetForTest();
   CommCreate(kTelnetLine);
-  const Expected expected{bench::Announcement(), wire, repeats};
+  const Expected expected{::expected::kTelnetAnnouncements, wire, repeats};
   Received got;
   std::thread reader(Receive, pair.caller, &expected, &got);
   const long long startNs = bench::NowNs();
@@ -129,7 +129,7 @@ double PlainRun(const std::string& art, const std::string& wire, std::size_t rep
   for (std::size_t r = 0; r < repeats; ++r) {
     for (std::size_t done = 0; done < wire.size();) {
       const std::size_t n = std::min(wire.size() - done, kPlainSendBytes);
-      bench::SendAll(pair.board, wire.data() + done, n);
+      SendAll(pair.board, wire.data() + done, n);
       done += n;
     }
   }

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "comm/comm_object.h"
 #include "comm/dispatch.h"
 #include "door/io/output.h"
 #include "door/io/pipe.h"
@@ -28,6 +27,7 @@
 #include "screen/console_write.h"
 #include "screen/presenter.h"
 #include "screen/presenter_link.h"
+#include "support/recording_comm.h"
 
 namespace {
 
@@ -40,51 +40,8 @@ void CheckAt(bool ok, const char* what, int line) {
 }
 #define Check(cond) CheckAt((cond), #cond, __LINE__)
 
-// A line that keeps every byte the door hands it and never blocks.
-class RecordingLine : public CommObject {
- public:
-  std::string sent;
-
-  void OpenHandle(CommHandle) override {}
-  bool OpenPort(std::uint8_t, std::int32_t, std::uint8_t, char, std::uint8_t) override {
-    return true;
-  }
-  bool OpenPortNumber(std::uint8_t) override { return true; }
-  void GetModemStatus(std::uint8_t& line, std::uint8_t& modem) override {
-    line = 0;
-    modem = 8 + 128;
-  }
-  void SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) override {}
-  std::int32_t GetBaudRate() override { return 115200; }
-  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
-                       std::int32_t& sendUsed) override {
-    recvFree = sendFree = 32768;
-    recvUsed = sendUsed = 0;
-  }
-  void SetDtr(bool) override {}
-  bool CharAvailable() override { return false; }
-  bool Carrier() override { return true; }
-  bool CanSend(std::int32_t) override { return true; }
-  char GetChar() override { return '\0'; }
-  bool SendChar(char c) override {
-    sent.push_back(c);
-    return true;
-  }
-  CommHandle GetHandle() override { return -1; }
-  void Close() override {}
-  void SendBlock(const char* buffer, std::int32_t count, std::int32_t& done) override {
-    sent.append(buffer, static_cast<std::size_t>(count));
-    done = count;
-  }
-  void ReadBlock(char*, std::int32_t, std::int32_t& got) override { got = 0; }
-  void PurgeOutput() override {}
-  void PurgeInput() override {}
-  void PauseCom(bool) override {}
-  void ResumeCom(bool) override {}
-  void SetThreadProcs(ThreadEntry, ThreadEntry) override {}
-};
-
-RecordingLine g_line;
+// Keeps every byte the door hands it; installed by LLVMFuzzerInitialize.
+RecordingComm g_line(false);
 
 // One piece of a written text, as the pipe-code grammar reads it: either a
 // character written as it is, or a valid code.
@@ -221,7 +178,7 @@ void WriteAll(const std::vector<std::string>& texts, bool asLines, bool local) {
   ConsoleResetModel();
   AnsiResetForTest();
   DoorSession.LocalMode = local;
-  g_line.sent.clear();
+  g_line.ClearSent();
   for (const std::string& t : texts) {
     if (asLines) {
       DoorWritePipeLn(t);
@@ -260,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   WriteAll(texts, asLines, false);
-  const std::string wire = g_line.sent;
+  const std::string wire = g_line.Sent();
   const Picture remote = TakePicture();
 
   if (!anyEscape) {
@@ -291,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Local mode: no line traffic, the same picture.
   WriteAll(texts, asLines, true);
-  Check(g_line.sent.empty());
+  Check(g_line.Sent().empty());
   Check(TakePicture() == remote);
   return 0;
 }

@@ -36,13 +36,13 @@ void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std:
 
 }  // namespace
 
-DoorInstall::DoorInstall(const std::string& config) {
+DoorInstall::DoorInstall(const std::string& config, const std::string& binary) {
   fs::path base = fs::path(DOOR_BINARY_DIR) / "e2e-tmp";
   fs::create_directories(base);
   std::string tmpl = (base / "doorXXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) Fail("mkdtemp");
   dir_ = tmpl + "/";
-  std::string built = std::string(DOOR_BINARY_DIR) + "/ansi";
+  const std::string built = binary.empty() ? std::string(DOOR_BINARY_DIR) + "/ansi" : binary;
   if (link(built.c_str(), Binary().c_str()) != 0) {
     fs::copy_file(built, Binary());
     fs::permissions(Binary(), fs::perms::owner_all);
@@ -85,6 +85,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
   argv.insert(argv.end(), start.args.begin(), start.args.end());
   std::string cwd = start.cwd.empty() ? install.Dir() : start.cwd;
 
+  started_ = std::chrono::steady_clock::now();
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
@@ -301,11 +302,14 @@ std::string ReadUntilClosed(int fd, int ms, bool* closed) {
   }
 }
 
-void SendAll(int fd, const std::string& bytes) {
+void SendAll(int fd, const std::string& bytes) { SendAll(fd, bytes.data(), bytes.size()); }
+
+void SendAll(int fd, const void* bytes, std::size_t size) {
+  const char* data = static_cast<const char*>(bytes);
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);

@@ -4,6 +4,7 @@
 // socket or standard input/output, and a pseudo-terminal as the sysop's
 // console when a test wants one.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,8 +16,9 @@
 // beside it; removed again with everything in it.
 class DoorInstall {
  public:
-  // `config` is written as ansi.cfg unless it is empty.
-  explicit DoorInstall(const std::string& config = "");
+  // `config` is written as ansi.cfg unless it is empty.  `binary` is the
+  // door to install; the one this build made when empty.
+  explicit DoorInstall(const std::string& config = "", const std::string& binary = "");
   ~DoorInstall();
   DoorInstall(const DoorInstall&) = delete;
   DoorInstall& operator=(const DoorInstall&) = delete;
@@ -70,6 +72,8 @@ class DoorProcess {
   DoorProcess& operator=(const DoorProcess&) = delete;
 
   int Pid() const { return pid_; }
+  // The moment just before the door's process was made (the fork).
+  std::chrono::steady_clock::time_point Started() const { return started_; }
   // The exit status once the door has ended, waiting at most `ms`.
   std::optional<int> Wait(int ms);
   void Signal(int sig) const;
@@ -96,6 +100,7 @@ class DoorProcess {
   int rows_ = 30;
   int columns_ = 100;
   int pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
   int pty_ = -1;
   int err_ = -1;
   int out_ = -1;
@@ -114,6 +119,7 @@ std::string ReadUntil(int fd, const std::string& needle, int ms);
 // Read until the peer closes or `ms` passes.  `closed` tells which.
 std::string ReadUntilClosed(int fd, int ms, bool* closed);
 void SendAll(int fd, const std::string& bytes);
+void SendAll(int fd, const void* bytes, std::size_t size);
 void CloseFd(int fd);
 
 // Terminal mode of a pty as `stty -g` would print it, for comparisons.

@@ -67,6 +67,8 @@ char RecordingComm::GetChar() {
 
 bool RecordingComm::SendChar(char c) {
   sent_ += c;
+  ++sends_;
+  ++sentBytes_;
   return true;
 }
 
@@ -78,6 +80,8 @@ void RecordingComm::SendBlock(const char* buffer, std::int32_t count, std::int32
   sent = 0;
   if (buffer == nullptr || count <= 0) return;
   sent_.append(buffer, static_cast<std::size_t>(count));
+  ++sends_;
+  sentBytes_ += count;
   sent = count;
 }
 

@@ -6,7 +6,8 @@
 //   DoorWrite("Hi");
 //   EXPECT_EQ(line.Sent(), "Hi");
 //
-// Single-threaded: tests call it from the door's main thread only.
+// Single-threaded: tests, fuzz targets and benchmarks call it from the
+// door's main thread only.  It needs no test framework.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -20,9 +21,14 @@ class RecordingComm : public CommObject {
   explicit RecordingComm(bool install = true);
   ~RecordingComm() override;
 
-  // Everything sent with SendChar and SendBlock, in order.
+  // Everything sent with SendChar and SendBlock, in order, since the last
+  // ClearSent.
   const std::string& Sent() const { return sent_; }
   void ClearSent() { sent_.clear(); }
+  // Calls of SendChar and SendBlock and the bytes they handed over, since
+  // construction (ClearSent leaves them).
+  std::int64_t Sends() const { return sends_; }
+  std::int64_t SentBytes() const { return sentBytes_; }
   // Bytes that CharAvailable and GetChar will hand out, after any queued.
   void PushReceived(const std::string& bytes);
   void SetCarrier(bool on) { carrier_ = on; }
@@ -60,6 +66,8 @@ class RecordingComm : public CommObject {
  private:
   bool installed_ = false;
   std::string sent_;
+  std::int64_t sends_ = 0;
+  std::int64_t sentBytes_ = 0;
   std::deque<char> received_;
   bool carrier_ = true;
   bool dtr_ = true;

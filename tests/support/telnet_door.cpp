@@ -25,8 +25,8 @@ long long NowMs() {
 }  // namespace
 
 TelnetDoor::TelnetDoor(const TelnetDoorSetup& setup)
-    : install_("4\nnode\nSysop Name\nTest Board\n") {
-  auto [board, caller] = MakeLoopbackPair(setup.bufferBytes);
+    : install_("4\nnode\nSysop Name\nTest Board\n", setup.binary) {
+  auto [board, caller] = MakeLoopbackPair(setup.bufferBytes, setup.callerNoDelay);
   board_ = board;
   caller_ = caller;
   const int noDelay = setup.boardNoDelay ? 1 : 0;

@@ -14,6 +14,9 @@ struct TelnetDoorSetup {
   int handle = -2;      // the handle door32.sys names; -2: the board's end
   // TCP_NODELAY as the board leaves it on its end before the door starts.
   bool boardNoDelay = false;
+  // TCP_NODELAY on the caller's end, as telnet clients often set it.
+  bool callerNoDelay = false;
+  std::string binary{};  // the door to run; the one this build made when empty
 };
 
 class TelnetDoor {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -142,7 +143,7 @@ void TelnetPeer::Close() {
   fd_ = -1;
 }
 
-std::pair<int, int> MakeLoopbackPair(int bufferBytes) {
+std::pair<int, int> MakeLoopbackPair(int bufferBytes, bool noDelay) {
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener < 0) Fail("socket");
   SetBuffers(listener, bufferBytes);
@@ -158,6 +159,10 @@ std::pair<int, int> MakeLoopbackPair(int bufferBytes) {
   int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   if (door < 0) Fail("accept");
   close(listener);
+  if (noDelay) {
+    const int one = 1;
+    for (int fd : {door, caller}) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
   return {door, caller};
 }
 

@@ -56,8 +56,10 @@ class TelnetPeer {
 
 // Two connected TCP descriptors on 127.0.0.1: first the door's end, then the
 // caller's.  `bufferBytes` > 0 makes both sides' socket buffers small (for
-// back-pressure tests).  Aborts the test process on failure.
-std::pair<int, int> MakeLoopbackPair(int bufferBytes = 0);
+// back-pressure tests); `noDelay` makes both ends send at once
+// (TCP_NODELAY), as boards and telnet clients often set it.  Aborts the
+// test process on failure.
+std::pair<int, int> MakeLoopbackPair(int bufferBytes = 0, bool noDelay = false);
 
 // The caller's view of what a door sent: 255 255 becomes 255, and the
 // option commands (IAC WILL/WONT/DO/DONT x and other IAC pairs) vanish.
