@@ -1,6 +1,8 @@
 // Classifying Win32 and Winsock error codes for the one result shape of line
 // calls.
+// Winsock's header before windows.h, which would bring in the older one.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include "platform/io_result.h"
