@@ -34,7 +34,7 @@ void CommObject::SendString(const std::string& text) {
 
 void CommObject::SetFlowControl(bool, bool, bool) {}
 
-// Returns while one byte is still queued, as this operation always has; the
+// Returns while one byte is still queued (the operation's contract); the
 // writer sends that byte on its own.  Each pass pauses briefly so that a
 // call without a slice procedure does not spin.
 void CommObject::FlushOutput(void (*slice)()) {

@@ -14,8 +14,8 @@
 namespace {
 
 // Longest idle wait: the limits only change when the clock's second does,
-// so waking once a second notices them as soon as the key-polling loop of
-// old did, at a thousandth of the wake-ups.
+// so waking once a second notices them within the second they fall due,
+// with one wake-up a second on an idle line.
 constexpr int kMaxIdleMs = 1000;
 
 bool RemoteKeyWaiting() { return !DoorSession.LocalMode && CommCharAvailable(); }

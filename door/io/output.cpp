@@ -46,11 +46,12 @@ class JoinedLine {
 constexpr std::size_t kMaxSendPiece = kMaxLineText;
 
 // Queues `text` on the line as it stands, in pieces of one door text.  A
-// driver's SendChar is its SendBlock of one byte, so a piece is what the
-// same bytes one by one would have queued, in the same order; it only costs
-// one lock and one wake of the sending thread instead of one per byte, which
-// is most of what the door spends on a long output.  The result is not
-// looked at, as CommSendChar's was not.
+// driver's SendChar is its SendBlock of one byte, so a piece queues what
+// the same bytes one by one would, in the same order, for one lock and one
+// wake of the sending thread: per-byte sends would be most of what the
+// door spends on a long output.  How much was queued is not looked at: a
+// line that cannot take the bytes has lost its carrier, which the door's
+// key wait notices.
 void QueueOnLine(std::string_view text) {
   if (ActiveComm == nullptr) return;
   while (!text.empty()) {
@@ -63,9 +64,9 @@ void QueueOnLine(std::string_view text) {
 
 }  // namespace
 
-// The caller's bytes are queued before the local emulator renders them, as
-// with a byte at a time; nothing the emulator does reaches the line, so the
-// caller and the sysop see exactly what they did.
+// The caller's bytes are queued before the local emulator renders them;
+// nothing the emulator does reaches the line, so the caller and the sysop
+// see the same bytes.
 void DoorWrite(std::string_view text) {
   if (!DoorSession.LocalMode) QueueOnLine(text);
   AnsiWrite(text);

@@ -1,6 +1,6 @@
 #pragma once
 // Bounded waits and timing for tests of threaded code: poll a condition
-// with a deadline instead of sleeping a fixed time.
+// with a deadline, never a sleep of a fixed time.
 #include <chrono>
 #include <ctime>
 #include <functional>
