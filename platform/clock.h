@@ -21,6 +21,11 @@ ClockReading LocalTimeNow();
 void SetTestClock(const ClockReading& reading);
 // Back to the real clock.
 void ClearTestClock();
+// Whether a test clock is set.
+bool TestClockSet();
+// Moves a test clock that is set forward by `ms` (negative counts as 0),
+// across midnight; the clock keeps whole milliseconds.  Nothing without one.
+void AdvanceTestClock(int ms);
 
 // The operating system's local time of day, never the test clock.
 ClockReading SystemLocalTime();

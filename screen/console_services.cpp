@@ -6,7 +6,15 @@
 #include "screen/presenter.h"
 #include "screen/presenter_link.h"
 
-void SleepMs(int ms) { platform::SleepMs(ms); }
+// The door's clock is a test's while one is set: the pause then moves it on
+// and returns at once.
+void SleepMs(int ms) {
+  if (platform::TestClockSet()) {
+    platform::AdvanceTestClock(ms);
+    return;
+  }
+  platform::SleepMs(ms);
+}
 
 void SoundTone(int hz, int ms) {
   // The picture first, so what the tone is about is already on screen.

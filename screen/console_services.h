@@ -2,6 +2,9 @@
 // Pauses, tones and the time of day for the door.
 #include "platform/clock.h"
 
+// A pause of the door's own (the hang-up's waits, the file open's retries):
+// `ms` on the door's clock.  While a test clock is set (platform/clock.h)
+// it moves that clock on by `ms` instead of waiting.
 void SleepMs(int ms);
 void SoundTone(int hz, int ms);
 platform::ClockReading LocalTime();

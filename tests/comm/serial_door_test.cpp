@@ -42,7 +42,8 @@ Modem* g_modem = nullptr;
 void DumpModemAtExit() {
   if (g_modem == nullptr) return;
   if (ActiveComm != nullptr) ActiveComm->DrainOutput(2000);
-  std::fprintf(stderr, "SENT[%s] DTR-DROPS[%d]", g_modem->Written().c_str(), g_modem->DtrDrops());
+  std::fprintf(stderr, "SENT[%s] DTR-DROPS[%d]%s", g_modem->Written().c_str(), g_modem->DtrDrops(),
+               ClockText().c_str());
   std::fflush(stderr);
 }
 
@@ -91,16 +92,16 @@ TEST_F(SerialDoorTest, KeysFromTheModemReachDoorReadKey) {
   EXPECT_FALSE(opened.CharAvailable());
 }
 
+// The hang-up's pauses run on the door's clock, the test's from noon.
 TEST_F(SerialDoorTest, HangupWhenTheModemKeepsTheCarrierSendsHayesEscapeAndAth0) {
-  const std::int64_t start = platform::MonotonicMs();
   EXPECT_EXIT(
       {
         OpenLine(false);
         platform::RegisterExitProc(DumpModemAtExit);
         HandleSysopKey(scancode::AltH);
       },
-      ::testing::ExitedWithCode(0), "SENT\\[\\+\\+\\+ATH0\r\\] DTR-DROPS\\[2\\]");
-  EXPECT_GE(platform::MonotonicMs() - start, 4000);
+      ::testing::ExitedWithCode(0),
+      "SENT\\[\\+\\+\\+ATH0\r\\] DTR-DROPS\\[2\\] CLOCK\\[12:00:04\\.00\\]");
 }
 
 TEST_F(SerialDoorTest, HangupWhenTheCarrierFollowsDtrSendsNoModemCommands) {
@@ -110,7 +111,7 @@ TEST_F(SerialDoorTest, HangupWhenTheCarrierFollowsDtrSendsNoModemCommands) {
         platform::RegisterExitProc(DumpModemAtExit);
         HandleSysopKey(scancode::AltH);
       },
-      ::testing::ExitedWithCode(0), "SENT\\[\\] DTR-DROPS\\[2\\]");
+      ::testing::ExitedWithCode(0), "SENT\\[\\] DTR-DROPS\\[2\\] CLOCK\\[12:00:02\\.00\\]");
 }
 
 }  // namespace

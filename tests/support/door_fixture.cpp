@@ -38,10 +38,18 @@ void DoorTest::SetClock(int hour, int minute, int second) {
 namespace {
 void DumpSent() {
   if (g_dumpLine == nullptr) return;
-  std::fprintf(stderr, "SENT[%s]", g_dumpLine->Sent().c_str());
+  std::fprintf(stderr, "SENT[%s]%s", g_dumpLine->Sent().c_str(), ClockText().c_str());
   std::fflush(stderr);
 }
 }  // namespace
+
+std::string ClockText() {
+  const platform::ClockReading now = platform::LocalTimeNow();
+  char text[32];
+  std::snprintf(text, sizeof text, " CLOCK[%02d:%02d:%02d.%02d]", now.hour, now.minute, now.second,
+                now.hundredths);
+  return text;
+}
 
 void DumpSentAtExit(RecordingComm* line) {
   static bool registered = false;

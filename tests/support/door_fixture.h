@@ -4,6 +4,8 @@
 // at noon that tests can move.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/clock.h"
 #include "support/recording_comm.h"
 
@@ -19,5 +21,8 @@ class DoorTest : public ::testing::Test {
 };
 
 // For death tests: an exit procedure that prints everything the recording
-// line received to standard error, so the parent can match it.
+// line received to standard error, so the parent can match it, followed by
+// the door's clock: "SENT[...] CLOCK[12:00:04.00]".
 void DumpSentAtExit(RecordingComm* line);
+// The door's clock as " CLOCK[hh:mm:ss.hh]", for what a death test prints.
+std::string ClockText();

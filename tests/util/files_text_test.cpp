@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "screen/console_window.h"
 #include "screen/presenter.h"
@@ -123,10 +124,17 @@ TEST_F(FilesOnDisk, OpenSucceedsWhileAnotherWriterHoldsTheFile) {
 }
 
 // Checked in the dying process itself, from its exit procedures: the
-// message must be on the local console when the process ends.
+// message must be on the local console when the process ends, and the
+// 5000 attempts must have paused 1 ms each on the door's clock (a test
+// clock from noon here; the real pauses are the end-to-end tests').
 void ExpectMessageOnConsole() {
-  if (RowText(1) != "Error accessing file!" || CursorRow() != 2 || CursorColumn() != 1)
+  const platform::ClockReading now = platform::LocalTimeNow();
+  const bool fiveSeconds =
+      now.hour == 12 && now.minute == 0 && now.second == 5 && now.hundredths == 0;
+  if (RowText(1) != "Error accessing file!" || CursorRow() != 2 || CursorColumn() != 1 ||
+      !fiveSeconds) {
     platform::SetExitCode(99);
+  }
 }
 
 TEST_F(FilesOnDisk, OpenOfMissingFileEndsWithFailure) {
@@ -135,6 +143,7 @@ TEST_F(FilesOnDisk, OpenOfMissingFileEndsWithFailure) {
   EXPECT_EXIT(
       {
         ConsoleInit(true);
+        platform::SetTestClock({12, 0, 0, 0});
         platform::RegisterExitProc(ExpectMessageOnConsole);
         OpenWithRetry(missing);
       },

@@ -42,20 +42,22 @@ TEST_F(SysopKeyTest, HangupInLocalModeEndsAtOnce) {
   EXPECT_EXIT(DoorReadKey(), ::testing::ExitedWithCode(0), "");
 }
 
+// The hang-up's pauses run on the door's clock (the test's here, from
+// noon): two seconds for the carrier to follow DTR, then one second each
+// around the Hayes escape.
 TEST_F(SysopKeyTest, HangupOnALineThatDropsCarrierSendsNoModemCommands) {
   ModemLine modem(true);
   ConsoleInjectKeys(std::string("\0#", 2));
   DumpSentAtExit(&modem);
-  EXPECT_EXIT(DoorReadKey(), ::testing::ExitedWithCode(0), "SENT\\[\\]");
+  EXPECT_EXIT(DoorReadKey(), ::testing::ExitedWithCode(0), "SENT\\[\\] CLOCK\\[12:00:02\\.00\\]");
 }
 
 TEST_F(SysopKeyTest, HangupWhenCarrierStaysSendsHayesEscapeAndAth0) {
   ModemLine modem(false);
   ConsoleInjectKeys(std::string("\0#", 2));
   DumpSentAtExit(&modem);
-  std::int64_t start = platform::MonotonicMs();
-  EXPECT_EXIT(DoorReadKey(), ::testing::ExitedWithCode(0), "SENT\\[\\+\\+\\+ATH0\r\\]");
-  EXPECT_GE(platform::MonotonicMs() - start, 4000);
+  EXPECT_EXIT(DoorReadKey(), ::testing::ExitedWithCode(0),
+              "SENT\\[\\+\\+\\+ATH0\r\\] CLOCK\\[12:00:04\\.00\\]");
 }
 
 TEST_F(SysopKeyTest, AltZSwapsBarAndHelpAndIsConsumed) {
