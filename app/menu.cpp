@@ -20,10 +20,14 @@ constexpr const char* kMenuLines[] = {
 
 }  // namespace
 
+void DrawMenu() {
+  DoorClearScreen();
+  for (const char* line : kMenuLines) DoorWritePipeLn(line);
+}
+
 void MainMenu() {
   for (;;) {
-    DoorClearScreen();
-    for (const char* line : kMenuLines) DoorWritePipeLn(line);
+    DrawMenu();
     // The wait enforces the limits and the carrier: a caller who drops the
     // line or sits at the menu must not hold the node forever.
     DoorWaitForKey();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ansi_art.h"
+#include "app/menu.h"
 #include "door/io/output.h"
 #include "screen/ansi.h"
 #include "screen/console_model.h"
@@ -17,25 +18,13 @@
 
 namespace {
 
-// The door's menu, as the menu writes it.
-constexpr const char* kMenuLines[] = {
-    "|15[|101|15] |11ANSI     Test Suite",
-    "|15[|102|15] |11VT240    Test Suite",
-    "|15[|103|15] |11TVI-912c Test Suite",
-    "|15[|124|15] |11ANSI Music",
-    "|15[|109|15] |11Quit",
-    "|14",
-    "Selection|15:|11",
-};
-
 void BM_PipeTextMenuIntoRecordingLine(benchmark::State& state) {
   RecordingComm line;
   ConsoleResetModel();
   AnsiResetForTest();
   for (auto _ : state) {
     line.ClearSent();  // keeps the memory bounded; the counts go on
-    DoorClearScreen();
-    for (const char* text : kMenuLines) DoorWritePipeLn(text);
+    DrawMenu();
   }
   benchmark::DoNotOptimize(line.Sent().data());
   state.SetBytesProcessed(line.SentBytes());

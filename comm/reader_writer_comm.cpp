@@ -43,6 +43,14 @@ void ReaderWriterComm::SetDtr(bool on) {
   if (!on) Close();
 }
 
+void ReaderWriterComm::ResumeCom(bool reopen) {
+  if (reopen) {
+    OpenPortNumber(0);
+  } else {
+    StartThreads();
+  }
+}
+
 void ReaderWriterComm::ResetLineState() { StagedUnsent.store(0, std::memory_order_release); }
 
 void ReaderWriterComm::LoseConnection() {

@@ -31,6 +31,9 @@ class ReaderWriterComm : public QueuedComm {
                        std::int32_t& sendUsed) override;
   // Dropping DTR hangs up: the line is closed.
   void SetDtr(bool on) override;
+  // Nothing to reopen without a port: true restarts the threads as an open
+  // does (InitFailed tells how it went), false restarts them alone.
+  void ResumeCom(bool reopen) override;
 
  protected:
   ReaderWriterComm() : QueuedComm(true) {}

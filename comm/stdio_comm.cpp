@@ -32,14 +32,6 @@ void StdioComm::Close() {
   Connected.store(false, std::memory_order_release);
 }
 
-void StdioComm::ResumeCom(bool reopen) {
-  if (reopen) {
-    OpenPortNumber(0);
-  } else {
-    StartThreads();
-  }
-}
-
 void StdioComm::ResetLineState() {
   ReaderWriterComm::ResetLineState();
   OutputBroken.store(false, std::memory_order_release);

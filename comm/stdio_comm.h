@@ -47,7 +47,6 @@ class StdioComm : public ReaderWriterComm {
   // Stops the threads, marks the carrier gone and lets go of both
   // descriptors (the hang-up a door on standard I/O can give).
   void Close() override;
-  void ResumeCom(bool reopen) override;
 
   void ReaderLoop() override;
   void WriterLoop() override;

@@ -83,14 +83,6 @@ void TelnetComm::Close() {
   Connected.store(false, std::memory_order_release);
 }
 
-void TelnetComm::ResumeCom(bool reopen) {
-  if (reopen) {
-    OpenPortNumber(0);
-  } else {
-    StartThreads();
-  }
-}
-
 void TelnetComm::ProdThreads() {
   if (RecvWake != nullptr) RecvWake->Set();
   if (SendWake != nullptr) SendWake->Set();

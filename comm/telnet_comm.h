@@ -38,7 +38,6 @@ class TelnetComm : public ReaderWriterComm {
   bool Carrier() override;
   CommHandle GetHandle() override;
   void Close() override;
-  void ResumeCom(bool reopen) override;
 
   void ReaderLoop() override;
   void WriterLoop() override;

@@ -22,7 +22,7 @@ TEST_F(TestClock, AdvancesInWholeMillisecondsAndWrapsAtMidnight) {
   EXPECT_EQ(now.hundredths, 0);  // 00:00:00.005
   platform::AdvanceTestClock(5);
   EXPECT_EQ(platform::LocalTimeNow().hundredths, 1);  // the 5 ms were kept
-  platform::AdvanceTestClock(-100);  // never backwards
+  platform::AdvanceTestClock(-100);                   // never backwards
   EXPECT_EQ(platform::LocalTimeNow().hundredths, 1);
   platform::AdvanceTestClock(3600 * 1000 + 61 * 1000);
   now = platform::LocalTimeNow();
