@@ -38,4 +38,22 @@ long TerminalReadAvailable(char* buffer, std::size_t size);
 // What becomes ready when a key is typed.
 WaitHandle TerminalInputWaitable();
 
+// The terminal's size in character cells.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+// The size of the terminal on standard output now; 0 x 0 when it cannot be
+// told.
+TerminalSize TerminalSizeNow();
+
+// From now on every change of the terminal's size is noted and makes
+// TerminalResizeWaitable ready, so the main thread's waits see it (wait.h).
+// Safe to call more than once.
+void TerminalWatchResize();
+// True when the size changed since the last call; the note is taken.
+bool TerminalTakeResize();
+// Ready while a size change is noted; no handle before TerminalWatchResize.
+WaitHandle TerminalResizeWaitable();
+
 }  // namespace platform

@@ -10,6 +10,13 @@ namespace platform {
 using BeforeWaitHook = void (*)();
 void SetBeforeWaitHook(BeforeWaitHook hook);
 
+// Called from inside any wait, at once, when the sysop's terminal has
+// changed size (terminal.h), so the picture is redrawn at the new size even
+// in the middle of a pause; the wait then goes on.  nullptr: size changes
+// are not looked at.
+using ResizeHook = void (*)();
+void SetResizeHook(ResizeHook hook);
+
 // A source of input the main thread waits on besides the input wake event:
 // the local keyboard registers what becomes ready when a key is typed.  No
 // handle removes it.

@@ -1,8 +1,11 @@
-// The sysop's terminal: raw mode with its saved original, non-waiting reads
-// and whole writes.
+// The sysop's terminal: raw mode with its saved original, non-waiting reads,
+// whole writes, its size and the note of a size change (SIGWINCH).
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +31,19 @@ constexpr char kResetSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 // How long a write waits for a terminal that does not take bytes (a
 // descriptor someone made non-blocking) before giving up.
 constexpr int kWriteStallMs = 2000;
+
+// A size change is one byte in this pipe, written by the signal handler:
+// the pipe is both the note and what wakes a poll().
+int g_resizePipe[2] = {-1, -1};
+
+void OnResizeSignal(int) {
+  int saved = errno;
+  char b = 1;
+  // A full pipe already holds a note: the byte is not needed.
+  ssize_t ignored = write(g_resizePipe[1], &b, 1);
+  (void)ignored;
+  errno = saved;
+}
 
 }  // namespace
 
@@ -107,5 +123,41 @@ long TerminalReadAvailable(char* buffer, std::size_t size) {
 }
 
 WaitHandle TerminalInputWaitable() { return HandleOfDescriptor<WaitHandleKind>(STDIN_FILENO); }
+
+TerminalSize TerminalSizeNow() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return {};
+  return TerminalSize{ws.ws_col, ws.ws_row};
+}
+
+void TerminalWatchResize() {
+  if (g_resizePipe[0] >= 0) return;
+  if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_resizePipe[0] = g_resizePipe[1] = -1;
+    return;
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnResizeSignal;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+bool TerminalTakeResize() {
+  if (g_resizePipe[0] < 0) return false;
+  bool changed = false;
+  char drain[64];
+  for (;;) {
+    ssize_t n = read(g_resizePipe[0], drain, sizeof drain);
+    if (n > 0) {
+      changed = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return changed;
+  }
+}
+
+WaitHandle TerminalResizeWaitable() { return HandleOfDescriptor<WaitHandleKind>(g_resizePipe[0]); }
 
 }  // namespace platform

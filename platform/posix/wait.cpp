@@ -1,5 +1,5 @@
 // Main-thread waits: on the keyboard, on the input wake event set by the
-// line's threads, and on pending signals.
+// line's threads, on pending signals and on a change of the terminal's size.
 #include "platform/wait.h"
 
 #include <poll.h>
@@ -13,11 +13,13 @@
 #include "platform/clock.h"
 #include "platform/posix/descriptor.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace platform {
 namespace {
 
 BeforeWaitHook g_hook = nullptr;
+ResizeHook g_resizeHook = nullptr;
 int g_keyboardFd = -1;
 long long g_keyboardDeadline = -1;
 std::atomic<bool> g_wakeSet{false};
@@ -40,6 +42,7 @@ void ActOnSignal() {
 enum class Sources { SignalsOnly, Wake, WakeAndKeyboard };
 
 // poll on the given sources until `deadline` (monotonic ms) or one is ready.
+// A size change of the terminal is acted on and does not end the wait.
 void PollUntil(long long deadline, Sources sources) {
   const bool withInput = sources != Sources::SignalsOnly;
   const bool withKeyboard = sources == Sources::WakeAndKeyboard;
@@ -50,8 +53,15 @@ void PollUntil(long long deadline, Sources sources) {
       until = g_keyboardDeadline;
     }
     int timeout = until > now ? static_cast<int>(until - now) : 0;
-    pollfd fds[3];
+    pollfd fds[4];
     int n = 0;
+    int resizeAt = -1;
+    const int resizeFd = DescriptorOf(TerminalResizeWaitable());
+    if (g_resizeHook != nullptr && resizeFd >= 0) {
+      resizeAt = n;
+      fds[n++] = {resizeFd, POLLIN, 0};
+    }
+    const int othersFrom = n;
     int sigFd = DescriptorOf(SignalWaitable());
     if (sigFd >= 0) fds[n++] = {sigFd, POLLIN, 0};
     if (withInput) {
@@ -59,9 +69,16 @@ void PollUntil(long long deadline, Sources sources) {
       if (withKeyboard && g_keyboardFd >= 0) fds[n++] = {g_keyboardFd, POLLIN, 0};
     }
     int r = poll(fds, static_cast<nfds_t>(n), timeout);
+    const bool interrupted = r < 0 && errno == EINTR;
     ActOnSignal();
-    if (r < 0 && errno == EINTR) continue;
-    if (r > 0 && withInput) return;
+    if (interrupted) continue;
+    if (r > 0 && resizeAt >= 0 && fds[resizeAt].revents != 0 && TerminalTakeResize() &&
+        g_resizeHook != nullptr) {
+      g_resizeHook();
+    }
+    bool othersReady = false;
+    for (int i = othersFrom; i < n; ++i) othersReady = othersReady || fds[i].revents != 0;
+    if (othersReady && withInput) return;
     // A plain pause only ends at its deadline (a signal while the process
     // is already ending was drained above).
     if (MonotonicMs() >= until) return;
@@ -71,6 +88,7 @@ void PollUntil(long long deadline, Sources sources) {
 }  // namespace
 
 void SetBeforeWaitHook(BeforeWaitHook hook) { g_hook = hook; }
+void SetResizeHook(ResizeHook hook) { g_resizeHook = hook; }
 void SetKeyboardWaitable(WaitHandle keyboard) { g_keyboardFd = DescriptorOf(keyboard); }
 void SetKeyboardDeadline(long long monotonicMs) { g_keyboardDeadline = monotonicMs; }
 

@@ -15,6 +15,9 @@ namespace platform {
 namespace {
 
 BeforeWaitHook g_hook = nullptr;
+// Kept for the console's size changes; nothing on this platform notes one
+// yet, so no wait calls it.
+ResizeHook g_resizeHook = nullptr;
 WaitHandle g_keyboard;
 long long g_keyboardDeadline = -1;
 std::atomic<bool> g_wakeSet{false};
@@ -86,6 +89,7 @@ void WaitUntil(long long deadline, Sources sources) {
 }  // namespace
 
 void SetBeforeWaitHook(BeforeWaitHook hook) { g_hook = hook; }
+void SetResizeHook(ResizeHook hook) { g_resizeHook = hook; }
 void SetKeyboardWaitable(WaitHandle keyboard) { g_keyboard = keyboard; }
 void SetKeyboardDeadline(long long monotonicMs) { g_keyboardDeadline = monotonicMs; }
 
