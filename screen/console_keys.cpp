@@ -27,4 +27,6 @@ std::uint8_t ReadKeyCode() {
   return KeyboardTakeKey();
 }
 
+bool ConsoleHasKeyboard() { return KeyboardCanDeliver(); }
+
 void ConsoleInjectKeys(std::string_view keys) { KeyboardInject(keys); }

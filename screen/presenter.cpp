@@ -1,5 +1,5 @@
 // Showing the console model on the sysop's terminal: taking the terminal,
-// batched flushes, and giving the terminal back.
+// following its size, batched flushes, and giving the terminal back.
 #include "screen/presenter.h"
 
 #include <cstdint>
@@ -30,6 +30,9 @@ bool g_initDone = false;
 Output g_output = Output::Headless;
 PresenterSink g_sink = nullptr;
 TerminalPainter g_painter;
+// The terminal's size as the picture is laid out for it.
+int g_columns = kScreenColumns;
+int g_rows = kScreenRows;
 std::string g_bytes;
 bool g_bellPending = false;
 std::int64_t g_lastFlushMs = 0;
@@ -52,6 +55,31 @@ PaintedCursor ModelCursor() {
   cursor.row0 = WindowTop() - 1 + CursorRow() - 1;
   cursor.visible = CursorVisible();
   return cursor;
+}
+
+// A terminal that cannot tell its size is taken to be the model's.
+void ReadTerminalSize() {
+  platform::TerminalSize size = platform::TerminalSizeNow();
+  const bool known = size.columns > 0 && size.rows > 0;
+  g_columns = known ? size.columns : kScreenColumns;
+  g_rows = known ? size.rows : kScreenRows;
+}
+
+// The terminal changed size (or was told to redraw): whatever it shows now
+// is unknown, so the whole terminal is drawn again at once.
+void OnTerminalResized() {
+  if (g_output != Output::Terminal) return;
+  ReadTerminalSize();
+  g_painter.Forget();
+  PresenterFlush();
+}
+
+ViewTarget Target() {
+  ViewTarget target;
+  target.columns = g_columns;
+  target.rows = g_rows;
+  target.windowBottom0 = WindowLimit.row;
+  return target;
 }
 
 // Local messages as plain text: the code page's characters in UTF-8, line
@@ -78,9 +106,13 @@ void ConsoleInit(bool forceHeadless) {
     return;
   g_output = Output::Terminal;
   g_painter.Forget();
+  // Watch before reading, so a change in between is not missed.
+  platform::TerminalWatchResize();
+  ReadTerminalSize();
   platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);
   platform::RegisterExitProc(PresenterRestore);
   platform::SetBeforeWaitHook(PresenterFlush);
+  platform::SetResizeHook(OnTerminalResized);
   KeyboardStart(platform::TerminalInputWaitable());
 }
 
@@ -91,7 +123,7 @@ void PresenterFlush() {
     g_bellPending = false;
     return;
   }
-  g_painter.Paint(ConsoleCellData(), ModelCursor(), g_bellPending, g_bytes);
+  g_painter.Paint(ConsoleCellData(), ModelCursor(), Target(), g_bellPending, g_bytes);
   g_bellPending = false;
   g_lastFlushMs = platform::MonotonicMs();
   g_callsSinceCheck = 0;
@@ -102,12 +134,23 @@ void PresenterMaybeFlush() {
   if (g_output == Output::Headless) return;
   if (++g_callsSinceCheck < kCallsPerClockCheck) return;
   g_callsSinceCheck = 0;
-  if (platform::MonotonicMs() - g_lastFlushMs >= kFlushIntervalMs) PresenterFlush();
+  if (platform::MonotonicMs() - g_lastFlushMs < kFlushIntervalMs) return;
+  // Output that never waits still follows a change of the terminal's size.
+  if (g_output == Output::Terminal && platform::TerminalTakeResize()) {
+    OnTerminalResized();
+  } else {
+    PresenterFlush();
+  }
 }
 
 void PresenterRestore() {
   if (g_output != Output::Terminal) return;
-  PresenterFlush();
+  // The farewell is worked out for the size the terminal has now.
+  if (platform::TerminalTakeResize()) {
+    OnTerminalResized();
+  } else {
+    PresenterFlush();
+  }
   platform::SpeakerToneOff();
   if (g_output == Output::Terminal) {
     g_bytes.clear();
@@ -115,6 +158,7 @@ void PresenterRestore() {
     Send(g_bytes);
   }
   platform::SetBeforeWaitHook(nullptr);
+  platform::SetResizeHook(nullptr);
   KeyboardStop();
   platform::TerminalRestoreMode();
   g_output = Output::Headless;
@@ -136,9 +180,17 @@ void PresenterStartForTest(PresenterSink sink) {
   g_output = Output::TestSink;
   g_sink = sink;
   g_painter.Forget();
+  g_columns = kScreenColumns;
+  g_rows = kScreenRows;
   g_bellPending = false;
   g_callsSinceCheck = 0;
   g_lastFlushMs = platform::MonotonicMs();
+}
+
+void PresenterResizeForTest(int columns, int rows) {
+  g_columns = columns;
+  g_rows = rows;
+  g_painter.Forget();
 }
 
 void PresenterStopForTest() {

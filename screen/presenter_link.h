@@ -22,5 +22,9 @@ bool PresenterOnTerminal();
 // the whole picture.
 using PresenterSink = void (*)(std::string_view bytes);
 void PresenterStartForTest(PresenterSink sink);
+// Tests: the sink's terminal is now `columns` x `rows` (80 x 25 at the
+// start), as after a size change: the next flush draws the whole picture
+// laid out for it.
+void PresenterResizeForTest(int columns, int rows);
 // Tests: back to headless, as before ConsoleInit.
 void PresenterStopForTest();

@@ -1,6 +1,7 @@
 // Drawing the model's changes on the terminal.
 #include "screen/presenter_painter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "screen/cp437.h"
@@ -11,16 +12,29 @@ namespace {
 constexpr char kStartPicture[] = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
-// Colours back to the terminal's own before the line feed, so that a
-// scrolled-in line is not painted in the last cell's background.
-constexpr char kFarewellStart[] = "\x1b[0m\x1b[25;1H\r\n";
+// Colours back to the terminal's own before anything moves or is erased,
+// so that no line is painted in the last cell's background.
+constexpr char kFarewellColours[] = "\x1b[0m";
+constexpr char kEraseBelow[] = "\x1b[J";
+constexpr char kDeleteLine[] = "\x1b[M";
 constexpr char kFarewellEnd[] = "\x1b[?25h\x1b[?7h";
 
 bool SameCell(const ConsoleCell& a, const ConsoleCell& b) {
   return a.ch == b.ch && a.attr == b.attr;
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// A cell a person reads as text (NUL and 0xFF are blank on a PC screen).
+bool HoldsText(const ConsoleCell& cell) {
+  return cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF;
+}
+
+bool SameSize(const ViewTarget& a, const ViewTarget& b) {
+  return a.columns == b.columns && a.rows == b.rows;
+}
+
+std::string CursorPosition(int column0, int row0) {
+  return "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(column0 + 1) + "H";
+}
 
 }  // namespace
 
@@ -35,28 +49,30 @@ void TerminalPainter::MoveTo(int column0, int row0, std::string& out) {
     // CHA: same row, another column.
     out += "\x1b[" + std::to_string(column0 + 1) + "G";
   } else {
-    // CUP.
-    out += "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(column0 + 1) + "H";
+    out += CursorPosition(column0, row0);
   }
   column_ = column0;
   row_ = row0;
 }
 
-void TerminalPainter::Paint(const ConsoleCell* cells, const PaintedCursor& cursor, bool bell,
-                            std::string& out) {
+void TerminalPainter::Paint(const ConsoleCell* cells, const PaintedCursor& cursor,
+                            const ViewTarget& target, bool bell, std::string& out) {
   out.clear();
-  const bool everything = !known_;
+  const bool everything = !known_ || !SameSize(target, target_);
+  const ViewLayout layout = LayOutView(target, cursor.row0);
+  // The terminal's size as LayOutView reads it.
+  const int termColumns = target.columns > 0 ? target.columns : kScreenColumns;
   if (everything) {
     out += kStartPicture;
     attr_ = -1;
     column_ = row_ = 0;
   }
-  const std::size_t rowBytes = kScreenColumns * sizeof(ConsoleCell);
-  for (int row = 0; row < kScreenRows; ++row) {
-    const ConsoleCell* model = cells + row * kScreenColumns;
+  const std::size_t rowBytes = static_cast<std::size_t>(layout.columns) * sizeof(ConsoleCell);
+  for (int row = 0; row < layout.rows; ++row) {
+    const ConsoleCell* model = cells + layout.modelRow[row] * kScreenColumns;
     ConsoleCell* shown = shown_ + row * kScreenColumns;
     if (!everything && std::memcmp(model, shown, rowBytes) == 0) continue;
-    for (int column = 0; column < kScreenColumns; ++column) {
+    for (int column = 0; column < layout.columns; ++column) {
       if (!everything && SameCell(model[column], shown[column])) continue;
       // A cursor jumping about while cells are drawn flickers: hide it.
       if (visible_ != 0) {
@@ -68,15 +84,17 @@ void TerminalPainter::Paint(const ConsoleCell* cells, const PaintedCursor& curso
       attr_ = model[column].attr;
       out += Cp437Glyph(model[column].ch);
       shown[column] = model[column];
-      // With line wrap off the terminal's cursor stays in the last column.
-      column_ = column + 1 < kScreenColumns ? column + 1 : -1;
+      // With line wrap off the terminal's cursor stays in its last column.
+      column_ = column + 1 < termColumns ? column + 1 : -1;
     }
   }
   known_ = true;
+  target_ = target;
+  layout_ = layout;
 
-  if (cursor.visible) {
-    MoveTo(Clamp(cursor.column0, 0, kScreenColumns - 1), Clamp(cursor.row0, 0, kScreenRows - 1),
-           out);
+  const int cursorRow = layout.TerminalRowOf(cursor.row0);
+  if (cursor.visible && cursorRow >= 0 && layout.columns > 0) {
+    MoveTo(std::clamp(cursor.column0, 0, layout.columns - 1), cursorRow, out);
     if (visible_ != 1) {
       out += kShowCursor;
       visible_ = 1;
@@ -88,8 +106,41 @@ void TerminalPainter::Paint(const ConsoleCell* cells, const PaintedCursor& curso
   if (bell) out += '\a';
 }
 
+bool TerminalPainter::RowHoldsText(int row) const {
+  if (row < 0 || row >= layout_.rows) return false;
+  const ConsoleCell* shown = shown_ + row * kScreenColumns;
+  return std::any_of(shown, shown + layout_.columns, HoldsText);
+}
+
 void TerminalPainter::AppendFarewell(std::string& out) {
-  out += kFarewellStart;
+  out += kFarewellColours;
+  if (!known_) {
+    out += "\r\n";
+  } else {
+    const int termRows = target_.rows > 0 ? target_.rows : kScreenRows;
+    int lastText = termRows - 1;
+    while (lastText >= 0 && !RowHoldsText(lastText)) --lastText;
+    if (lastText + 1 < termRows) {
+      // Room below the text: the shell's prompt goes there and nothing
+      // scrolls; what stood there was blank.
+      out += CursorPosition(0, lastText + 1);
+      out += kEraseBelow;
+    } else {
+      // Text on the last row (the status bar).  Taking out the lowest blank
+      // row moves what is below it up one and frees the last row, so no
+      // text is lost; with no blank row one line scrolls off the top.
+      int blank = termRows - 2;
+      while (blank >= 0 && RowHoldsText(blank)) --blank;
+      if (blank >= 0) {
+        out += CursorPosition(0, blank);
+        out += kDeleteLine;
+        out += CursorPosition(0, termRows - 1);
+      } else {
+        out += CursorPosition(0, termRows - 1);
+        out += "\r\n";
+      }
+    }
+  }
   out += kFarewellEnd;
   attr_ = -1;
   column_ = row_ = -1;

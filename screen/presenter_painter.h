@@ -6,8 +6,10 @@
 
 #include "screen/console_model.h"
 #include "screen/console_window.h"
+#include "screen/presenter_view.h"
 
-// Where the terminal's cursor should stand, 0-based on the screen.
+// Where the terminal's cursor should stand: the model's cursor, 0-based on
+// the model's screen.
 struct PaintedCursor {
   int column0 = 0;
   int row0 = 0;
@@ -17,24 +19,35 @@ struct PaintedCursor {
 class TerminalPainter {
  public:
   // Replace `out` with the bytes that show `cells` (kScreenRows rows of
-  // kScreenColumns) and the cursor, and ring the bell when `bell`; empty
-  // when the terminal already shows all of it.  The first paint after
-  // construction or Forget clears the terminal, turns its line wrap off (so
-  // a write in the last column never scrolls) and draws every cell.
-  void Paint(const ConsoleCell* cells, const PaintedCursor& cursor, bool bell, std::string& out);
+  // kScreenColumns) laid out on `target` (presenter_view.h) and the cursor,
+  // and ring the bell when `bell`; empty when the terminal already shows all
+  // of it.  The first paint after construction, after Forget or at a new
+  // terminal size clears the whole terminal, turns its line wrap off (so a
+  // write in the last column never scrolls) and draws every cell shown.
+  void Paint(const ConsoleCell* cells, const PaintedCursor& cursor, const ViewTarget& target,
+             bool bell, std::string& out);
   // Forget what the terminal shows: the next paint draws everything.
   void Forget();
-  // Append what hands the terminal back to the shell: colours reset, the
-  // cursor on a fresh line below the picture and visible, line wrap on.
+  // Append what hands the terminal back to the shell: colours reset, line
+  // wrap on, and the cursor visible at the start of a blank row below all
+  // the text, so that what the door showed last stays readable above the
+  // prompt.  That is the row after the last one holding text; when text
+  // stands on the terminal's last row (the status bar), the lowest blank
+  // row is taken out so the rows below it move up one, and only a terminal
+  // with no blank row at all scrolls its top row away.
   void AppendFarewell(std::string& out);
 
  private:
   void MoveTo(int column0, int row0, std::string& out);
+  bool RowHoldsText(int row) const;
 
+  // What each terminal row shows, for the rows that show the model.
   ConsoleCell shown_[kScreenRows * kScreenColumns];
   bool known_ = false;
-  int attr_ = -1;    // the terminal's colours, -1 unknown
-  int column_ = -1;  // the terminal's cursor, -1 unknown
+  ViewTarget target_;  // the terminal of the last paint
+  ViewLayout layout_;  // the layout of the last paint
+  int attr_ = -1;      // the terminal's colours, -1 unknown
+  int column_ = -1;    // the terminal's cursor, -1 unknown
   int row_ = -1;
   int visible_ = -1;  // the terminal's cursor visibility, -1 unknown
 };

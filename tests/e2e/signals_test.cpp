@@ -27,7 +27,8 @@ constexpr long long kSignalToExitMs = 3000;
 
 // The presenter gives the terminal back with colours reset, the cursor on
 // a fresh line below the picture, the cursor shown and line wrap on.
-const std::string kHandedBack = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h\x1b[?7h";
+// The presenter's last bytes: cursor shown, line wrap on.
+const std::string kHandedBack = "\x1b[?25h\x1b[?7h";
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,8 +77,12 @@ TEST(SignalsE2E, TerminationSignalAtTheMenuRunsTheExitAndRestoresTheTerminal) {
     EXPECT_EQ(shown.substr(shown.size() - kHandedBack.size()), kHandedBack);
     TerminalPicture picture = RenderTerminal(shown, 80, 25);
     ASSERT_TRUE(picture.ok);
-    EXPECT_TRUE(picture.Shows("ANSI Music"));
+    EXPECT_TRUE(picture.Shows("[1] ANSI"));
     EXPECT_TRUE(picture.Shows("Selection:"));
+    // The prompt's row is blank and below everything.
+    EXPECT_EQ(picture.cursorColumn, 0);
+    EXPECT_EQ(picture.cursorRow, 24);
+    EXPECT_EQ(picture.rows[24], "");
     Figure("signal_" + std::to_string(sig) + "_exit_ms", exitMs);
   }
 }

@@ -20,6 +20,7 @@
 #include "screen/cp437.h"
 #include "screen/presenter_link.h"
 #include "screen/presenter_painter.h"
+#include "screen/presenter_view.h"
 #include "screen/sgr.h"
 #include "terminal_mirror.h"
 
@@ -78,8 +79,156 @@ class PresenterTest : public ::testing::Test {
     }
   }
 
+  // At a terminal size of `columns` x `rows`: the mirror shows the model
+  // laid out for it and nothing else, whatever it showed before.
+  void ExpectMirrorShowsLayout(int columns, int rows) {
+    ASSERT_EQ(mirror.width, columns);
+    ASSERT_EQ(mirror.height, rows);
+    EXPECT_EQ(mirror.unknown, 0);
+    EXPECT_EQ(mirror.scrolls, 0);
+    const int cursorRow0 = WindowTop() + CursorRow() - 2;
+    const ViewLayout layout = LayOutView(ViewTarget{columns, rows, WindowLimit.row}, cursorRow0);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const MirrorCell& shown = mirror.cells[row][column];
+        if (row >= layout.rows || column >= layout.columns) {
+          ASSERT_EQ(shown.glyph, " ") << column << "," << row;
+          ASSERT_EQ(shown.bg, 49) << column << "," << row;
+          continue;
+        }
+        const ConsoleCell& cell = ScreenCell(column, layout.modelRow[row]);
+        ASSERT_EQ(shown.glyph, std::string(Cp437Glyph(cell.ch))) << column << "," << row;
+        ASSERT_EQ(shown.bg, 40 + kAnsiOfPc[(cell.attr >> 4) & 7]) << column << "," << row;
+      }
+    }
+    EXPECT_EQ(mirror.row, layout.TerminalRowOf(cursorRow0));
+  }
+
+  // The menu in a window of rows 1-24 above a bar on row 25, the cursor
+  // behind "Selection:".
+  static void DrawMenuAndBar() {
+    TextAttribute = 0x0B;
+    ConsoleWrite("[1] ANSI     Test Suite\r\n[2] VT240    Test Suite\r\n"
+                 "[3] TVI-912c Test Suite\r\n[4] ANSI Music\r\n[9] Quit\r\n\r\nSelection:");
+    const int column = CursorColumn(), row = CursorRow();
+    TextAttribute = 0x1F;
+    PutTextAt(0, 24, kBar);
+    SetWindow(1, 1, 80, 24);
+    MoveCursor(column, row);
+    TextAttribute = 0x07;
+  }
+  static constexpr const char* kBar =
+      " [user] SysOp                     \xFA ANSI \xFA          [time] 999  \xB3 alt-z / help  ";
+  // The bar as a terminal `columns` wide shows it (its first `columns`
+  // characters, trailing blanks cut).
+  static std::string BarText(int columns) {
+    std::string text;
+    for (int i = 0; i < columns && kBar[i] != 0; ++i) {
+      text += Cp437Glyph(static_cast<std::uint8_t>(kBar[i]));
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
   TerminalMirror mirror;
 };
+
+// The bar stays whole on the terminal's last row (row 25 when there is
+// room), the row being written stays in view, and a narrow terminal shows
+// the left-hand columns of both.
+TEST_F(PresenterTest, EachTerminalSizeShowsTheBarAndTheRowBeingWritten) {
+  struct Case {
+    int columns, rows;
+    int barRow;    // terminal row of the bar
+    int pauseRow;  // terminal row of a prompt written on the window's last row
+  };
+  const Case cases[] = {{80, 24, 23, 22}, {80, 25, 24, 23}, {132, 50, 24, 23}, {60, 20, 19, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ConsoleResetModel();
+    mirror = TerminalMirror{};
+    mirror.Resize(c.columns, c.rows);
+    PresenterResizeForTest(c.columns, c.rows);
+    DrawMenuAndBar();
+    FlushToMirror();
+    ExpectMirrorShowsLayout(c.columns, c.rows);
+    EXPECT_EQ(mirror.RowText(0), "[1] ANSI     Test Suite");
+    EXPECT_EQ(mirror.RowText(6), "Selection:");
+    EXPECT_EQ(mirror.RowText(c.barRow), BarText(c.columns));
+
+    // A screen that writes on the window's last row (the music screen's
+    // pause prompt) and so scrolls its own first rows away.
+    ClearWindow();
+    for (int i = 1; i <= 23; ++i) ConsoleWrite("line " + std::to_string(i) + "\r\n");
+    ConsoleWrite("-=:[PAUSE]:=-");
+    FlushToMirror();
+    ExpectMirrorShowsLayout(c.columns, c.rows);
+    EXPECT_EQ(mirror.RowText(c.pauseRow), "-=:[PAUSE]:=-");
+    EXPECT_EQ(mirror.RowText(c.barRow), BarText(c.columns));
+    EXPECT_EQ(mirror.row, c.pauseRow);
+
+    // Back to the menu: the window's top is in view again.
+    ClearWindow();
+    ConsoleWrite("[1] ANSI     Test Suite\r\n");
+    FlushToMirror();
+    ExpectMirrorShowsLayout(c.columns, c.rows);
+    EXPECT_EQ(mirror.RowText(0), "[1] ANSI     Test Suite");
+    EXPECT_EQ(mirror.RowText(c.barRow), BarText(c.columns));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Every size change redraws the whole terminal at its new size: the menu and
+// the bar whole, nothing of the picture of the old size left.
+TEST_F(PresenterTest, ResizeRedrawsTheWholeTerminalAtTheNewSize) {
+  struct Size {
+    int columns, rows, barRow;
+  };
+  DrawMenuAndBar();
+  FlushToMirror();
+  const Size sizes[] = {{80, 24, 23}, {132, 50, 24}, {60, 20, 19}, {80, 25, 24}, {40, 10, 9}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    // The terminal keeps what fits of its old picture, as terminals do.
+    mirror.Resize(size.columns, size.rows);
+    PresenterResizeForTest(size.columns, size.rows);
+    g_writes.clear();
+    FlushToMirror();
+    EXPECT_EQ(g_writes.size(), 1u);
+    ExpectMirrorShowsLayout(size.columns, size.rows);
+    EXPECT_EQ(
+        mirror.RowText(0),
+        std::string("[1] ANSI     Test Suite").substr(0, static_cast<std::size_t>(size.columns)));
+    EXPECT_EQ(mirror.RowText(size.barRow), BarText(size.columns));
+    // Later changes are drawn as changes again.
+    PutTextAt(0, 2, "[3] changed");
+    std::string sent = FlushToMirror();
+    EXPECT_LT(sent.size(), 80u);
+    ExpectMirrorShowsLayout(size.columns, size.rows);
+    PutTextAt(0, 2, "[3] TVI-912c");
+    FlushToMirror();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// On a terminal shorter than the model the view follows the cursor row by
+// row, with the bar untouched below it.
+TEST_F(PresenterTest, ShortTerminalFollowsTheCursorDownTheWindow) {
+  mirror.Resize(80, 24);
+  PresenterResizeForTest(80, 24);
+  DrawMenuAndBar();
+  ClearWindow();
+  FlushToMirror();
+  for (int i = 1; i <= 30; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    ConsoleWrite(line);
+    FlushToMirror();
+    ExpectMirrorShowsLayout(80, 24);
+    EXPECT_EQ(mirror.RowText(mirror.row), line);
+    EXPECT_EQ(mirror.RowText(23), BarText(80));
+    ConsoleWrite("\r\n");
+    if (HasFatalFailure()) return;
+  }
+}
 
 TEST_F(PresenterTest, FirstFlushDrawsTheWholePictureInOneWrite) {
   TextAttribute = 0x1F;
@@ -259,30 +408,109 @@ TEST(SgrTest, ColourSequences) {
   }
 }
 
-TEST(PainterTest, FarewellLeavesTheShellAFreshLineBelowThePicture) {
+// The shell's prompt comes back on a blank row below all the text: the row
+// after the last one holding text, or, when text stands on the terminal's
+// last row (the status bar), the last row after the lowest blank row has
+// been taken out.  Only a terminal full of text scrolls its top row away.
+TEST(PainterTest, FarewellLeavesTheShellAFreshLineBelowTheText) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    bool message, bar, full;
+    int scrolls;
+    int promptRow;   // the cursor's row after the farewell
+    int messageRow;  // where the message stands then, -1 none
+    int barRow;      // where the bar stands then, -1 none
+  };
+  const Case cases[] = {
+      {"start-up failure at 80x24", 80, 24, true, false, false, 0, 1, 0, -1},
+      {"start-up failure at 80x25", 80, 25, true, false, false, 0, 1, 0, -1},
+      {"start-up failure at 132x50", 132, 50, true, false, false, 0, 1, 0, -1},
+      {"bar at 80x25", 80, 25, false, true, false, 0, 24, -1, 23},
+      {"bar at 80x24", 80, 24, false, true, false, 0, 23, -1, 22},
+      {"bar at 132x50", 132, 50, false, true, false, 0, 25, -1, 24},
+      {"message and bar at 80x24", 80, 24, true, true, false, 0, 23, 0, 22},
+      {"message and bar at 60x20", 60, 20, true, true, false, 0, 19, 0, 18},
+      {"every row full at 80x25", 80, 25, false, true, true, 1, 24, -1, 23},
+      {"nothing at all", 80, 25, false, false, false, 0, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    ConsoleResetModel();
+    if (c.full) {
+      for (int row = 0; row < kScreenRows; ++row) PutTextAt(0, row, "text");
+    }
+    if (c.message) ConsoleWrite("% unable to find ansi.cfg!\r\n");
+    if (c.bar) {
+      TextAttribute = 0x1F;
+      PutTextAt(0, 24, " [user] status bar");
+      SetWindow(1, 1, 80, 24);
+      TextAttribute = 7;
+    }
+    TerminalPainter painter;
+    TerminalMirror mirror;
+    mirror.Resize(c.columns, c.rows);
+    ViewTarget target{c.columns, c.rows, WindowLimit.row};
+    std::string out;
+    painter.Paint(ConsoleCellData(), PaintedCursor{0, 1, true}, target, false, out);
+    mirror.Feed(out);
+    out.clear();
+    painter.AppendFarewell(out);
+    mirror.Feed(out);
+    EXPECT_TRUE(mirror.cursorVisible) << c.name;
+    EXPECT_TRUE(mirror.lineWrap) << c.name;
+    EXPECT_EQ(mirror.fg, 39) << c.name;
+    EXPECT_EQ(mirror.bg, 49) << c.name;
+    EXPECT_EQ(mirror.column, 0) << c.name;
+    EXPECT_EQ(mirror.row, c.promptRow) << c.name;
+    EXPECT_EQ(mirror.scrolls, c.scrolls) << c.name;
+    EXPECT_EQ(mirror.RowText(c.promptRow), "") << c.name;
+    EXPECT_EQ(mirror.cells[c.promptRow][0].bg, 49) << c.name;
+    if (c.messageRow >= 0) {
+      EXPECT_EQ(mirror.RowText(c.messageRow), "% unable to find ansi.cfg!") << c.name;
+    }
+    if (c.barRow >= 0) { EXPECT_EQ(mirror.RowText(c.barRow), " [user] status bar") << c.name; }
+    EXPECT_EQ(mirror.unknown, 0) << c.name;
+  }
   ConsoleResetModel();
-  TextAttribute = 0x1F;
-  PutTextAt(0, 24, "status bar");
-  SetCursorShape(false, 15);
-  TerminalPainter painter;
-  TerminalMirror mirror;
-  std::string out;
-  painter.Paint(ConsoleCellData(), PaintedCursor{0, 0, false}, false, out);
-  mirror.Feed(out);
-  out.clear();
-  painter.AppendFarewell(out);
-  mirror.Feed(out);
-  EXPECT_TRUE(mirror.cursorVisible);
-  EXPECT_TRUE(mirror.lineWrap);
-  EXPECT_EQ(mirror.fg, 39);
-  EXPECT_EQ(mirror.bg, 49);
-  EXPECT_EQ(mirror.column, 0);
-  // On a 25-row terminal the picture moved up one line, still readable.
-  EXPECT_EQ(mirror.scrolls, 1);
-  EXPECT_EQ(mirror.cells[23][0].glyph, "s");
-  EXPECT_EQ(mirror.cells[24][0].bg, 49);
-  EXPECT_EQ(mirror.unknown, 0);
-  ConsoleResetModel();
+}
+
+// Which model rows a terminal shows, by its size, the window and the cursor.
+TEST(PresenterViewTest, LayoutByTerminalSize) {
+  struct Case {
+    int columns, rows, windowBottom0, cursorRow0;
+    int shownColumns, shownRows;
+    int firstRow;  // model row on the terminal's top row
+    int lastRow;   // model row on the terminal's last shown row
+  };
+  const Case cases[] = {
+      {80, 25, 23, 23, 80, 25, 0, 24},   // as the model is
+      {132, 50, 23, 10, 80, 25, 0, 24},  // the rest of the terminal blank
+      {80, 24, 23, 0, 80, 24, 0, 24},    // the window's top while the cursor fits
+      {80, 24, 23, 22, 80, 24, 0, 24},   // the last row that fits
+      {80, 24, 23, 23, 80, 24, 1, 24},   // one lower: the view follows
+      {60, 20, 23, 23, 60, 20, 5, 24},   // the bar pinned, columns cut
+      {60, 20, 23, 7, 60, 20, 0, 24},
+      {80, 24, 24, 24, 80, 24, 1, 24},  // no bar: the whole screen scrolls by
+      {80, 24, 24, 3, 80, 24, 0, 23},
+      {80, 1, 23, 12, 80, 1, 24, 24},  // room for the bar alone
+      {0, 0, 23, 23, 80, 25, 0, 24},   // a size nobody could tell
+  };
+  for (const Case& c : cases) {
+    ViewLayout layout = LayOutView(ViewTarget{c.columns, c.rows, c.windowBottom0}, c.cursorRow0);
+    std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " cursor " +
+                       std::to_string(c.cursorRow0);
+    EXPECT_EQ(layout.columns, c.shownColumns) << what;
+    ASSERT_EQ(layout.rows, c.shownRows) << what;
+    EXPECT_EQ(layout.modelRow[0], c.firstRow) << what;
+    EXPECT_EQ(layout.modelRow[layout.rows - 1], c.lastRow) << what;
+    // The rows of the window in order, then the pinned ones.
+    for (int t = 1; t + 1 < layout.rows; ++t) {
+      EXPECT_EQ(layout.modelRow[t], layout.modelRow[t - 1] + 1) << what << " row " << t;
+    }
+    if (c.cursorRow0 <= c.windowBottom0 && layout.rows > kScreenRows - 1 - c.windowBottom0) {
+      EXPECT_GE(layout.TerminalRowOf(c.cursorRow0), 0) << what;  // always in view
+    }
+  }
 }
 
 }  // namespace

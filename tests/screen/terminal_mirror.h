@@ -1,11 +1,13 @@
 #pragma once
 // A small terminal for the presenter's tests: it understands exactly the
 // sequences a terminal must handle to show the presenter's output (CUP,
-// CHA, ED 2, SGR, cursor visibility, line wrap), UTF-8 text, CR, LF and BEL,
-// and counts anything else as unknown.
+// CHA, ED 0 and 2, DL, SGR, cursor visibility, line wrap), UTF-8 text, CR,
+// LF and BEL, and counts anything else as unknown.  It is 80 x 25 unless
+// resized; a resize keeps what fits, as a terminal does.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/console_window.h"
 
@@ -16,16 +18,61 @@ struct MirrorCell {
   bool blink = false;
 };
 
+// Rows of cells, indexed [row][column] with plain ints.
+class MirrorGrid {
+ public:
+  class Row {
+   public:
+    MirrorCell& operator[](int x) { return cells_[static_cast<std::size_t>(x)]; }
+    const MirrorCell& operator[](int x) const { return cells_[static_cast<std::size_t>(x)]; }
+    std::vector<MirrorCell> cells_;
+  };
+  Row& operator[](int y) { return rows_[static_cast<std::size_t>(y)]; }
+  const Row& operator[](int y) const { return rows_[static_cast<std::size_t>(y)]; }
+
+  void Resize(int columns, int rows) {
+    rows_.resize(static_cast<std::size_t>(rows));
+    for (Row& r : rows_) r.cells_.resize(static_cast<std::size_t>(columns));
+  }
+  // Row `y` goes, the rows below move up one, and a blank one in
+  // background `bg` comes in at the bottom.
+  void DeleteRow(int y, int bg) {
+    std::size_t width = rows_.front().cells_.size();
+    rows_.erase(rows_.begin() + y);
+    rows_.emplace_back();
+    rows_.back().cells_.assign(width, MirrorCell{" ", 39, bg, false});
+  }
+
+ private:
+  std::vector<Row> rows_;
+};
+
 class TerminalMirror {
  public:
-  static constexpr int kRows = kScreenRows;
-  static constexpr int kColumns = kScreenColumns;
+  TerminalMirror() { Resize(kScreenColumns, kScreenRows); }
 
   void Feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) i = Step(bytes, i);
   }
 
-  MirrorCell cells[kRows][kColumns];
+  void Resize(int columns, int rows) {
+    width = columns;
+    height = rows;
+    cells.Resize(columns, rows);
+    row = Clamp(row, height - 1);
+    column = Clamp(column, width - 1);
+  }
+
+  // Text of a row, trailing blanks cut.
+  std::string RowText(int r) const {
+    std::string text;
+    for (int x = 0; x < width; ++x) text += cells[r][x].glyph;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  int width = 0;  // the size, as the terminal would report it
+  int height = 0;
+  MirrorGrid cells;
   int row = 0;
   int column = 0;
   bool cursorVisible = true;
@@ -34,6 +81,7 @@ class TerminalMirror {
   bool blink = false;
   int bells = 0;
   int scrolls = 0;
+  int deletedLines = 0;
   int unknown = 0;
 
  private:
@@ -57,29 +105,26 @@ class TerminalMirror {
   }
 
   void LineFeed() {
-    if (row + 1 < kRows) {
+    if (row + 1 < height) {
       ++row;
       return;
     }
     ++scrolls;
-    for (int r = 0; r + 1 < kRows; ++r) {
-      for (int x = 0; x < kColumns; ++x) cells[r][x] = cells[r + 1][x];
-    }
-    for (MirrorCell& cell : cells[kRows - 1]) cell = MirrorCell{" ", 39, bg, false};
+    cells.DeleteRow(0, bg);
   }
 
   void Print(const std::string& glyph) {
-    if (column >= kColumns) {
+    if (column >= width) {
       if (lineWrap) {
         column = 0;
         LineFeed();
       } else {
-        column = kColumns - 1;
+        column = width - 1;
       }
     }
     cells[row][column] = MirrorCell{glyph, fg, bg, blink};
     ++column;
-    if (!lineWrap && column >= kColumns) column = kColumns - 1;
+    if (!lineWrap && column >= width) column = width - 1;
   }
 
   std::size_t Escape(std::string_view b, std::size_t i) {
@@ -126,15 +171,32 @@ class TerminalMirror {
     }
     switch (final) {
       case 'H':
-        row = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, kRows - 1);
-        column = Clamp((count > 1 && p[1] > 0 ? p[1] : 1) - 1, kColumns - 1);
+        row = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, height - 1);
+        column = Clamp((count > 1 && p[1] > 0 ? p[1] : 1) - 1, width - 1);
         break;
-      case 'G': column = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, kColumns - 1); break;
+      case 'G': column = Clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, width - 1); break;
       case 'J':
         if (count == 1 && p[0] == 2) {
-          for (auto& r : cells) {
-            for (MirrorCell& cell : r) cell = MirrorCell{" ", 39, bg, false};
+          for (int r = 0; r < height; ++r) {
+            for (int x = 0; x < width; ++x) cells[r][x] = MirrorCell{" ", 39, bg, false};
           }
+        } else if (count == 0 || (count == 1 && p[0] == 0)) {
+          // ED 0: from the cursor to the end of the screen.
+          for (int r = row; r < height; ++r) {
+            for (int x = r == row ? column : 0; x < width; ++x) {
+              cells[r][x] = MirrorCell{" ", 39, bg, false};
+            }
+          }
+        } else {
+          ++unknown;
+        }
+        break;
+      case 'M':
+        // DL: one line only, as the presenter sends it.
+        if (count == 0) {
+          ++deletedLines;
+          cells.DeleteRow(row, bg);
+          column = 0;
         } else {
           ++unknown;
         }
