@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kStatusRow = 25;
 constexpr int kTimeColumn = 60;
+// Columns 60-64: the time field runs up to the bar's separator in column 65,
+// so the five digits of the largest time a drop file gives fit whole.
+constexpr std::size_t kTimeFieldWidth = 5;
 constexpr const char* kHelpLine =
     "  alt-c / chat  \xB3  alt-h / hangup  \xB3  alt-k / kick  \xB3  alt-z / return ";
 
@@ -115,7 +118,11 @@ void UpdateStatusTime(std::int32_t minutes) {
   std::uint8_t bg = CurrentBackground();
   SetTextColour(DoorSettings.StatusHighColour);
   SetBackColour(DoorSettings.StatusBarBg);
-  WriteAtPosition(kTimeColumn, kStatusRow, PadVisible(NumberToText(minutes), 4));
+  // Padded with blanks, so no digit of a longer earlier figure stays; a
+  // longer figure is written whole, as the full drawing writes it.
+  std::string field = NumberToText(minutes);
+  if (field.size() < kTimeFieldWidth) field.append(kTimeFieldWidth - field.size(), ' ');
+  WriteAtPosition(kTimeColumn, kStatusRow, field);
   SetTextColour(fg);
   SetBackColour(bg);
 }

@@ -11,5 +11,6 @@ std::int32_t TimeLeft();
 std::int32_t ElapsedMinutesSince(const platform::ClockReading& since);
 void DrawStatusBar();
 void DrawStatusHelp();
-// Rewrite only the time field (padded to four characters).
+// Rewrite only the time field: the whole number, padded with blanks up to
+// the separator in column 65.
 void UpdateStatusTime(std::int32_t minutes);

@@ -97,16 +97,21 @@ TEST_F(StatusBarTest, LongNameRunsOverDoorNameAndTimeIsWrittenLast) {
   EXPECT_EQ(row.substr(62, 6), "NNNNNN");
 }
 
+// The field runs from column 60 up to the separator in column 65; each
+// update writes the whole figure and blanks what is left of the earlier one.
 TEST_F(StatusBarTest, TimeFieldUpdates) {
   struct Case {
     std::int32_t minutes;
-    const char* shown;  // columns 60..63
+    const char* shown;  // columns 60..65
   };
-  const Case cases[] = {{10, "10  "}, {9, "9   "}, {12345, "1234"}, {-3, "-3  "}};
+  const Case cases[] = {
+      {32767, "32767\xB3"}, {32766, "32766\xB3"}, {10, "10   \xB3"},  {9, "9    \xB3"},
+      {-3, "-3   \xB3"},    {12345, "12345\xB3"}, {123456, "123456"},
+  };
   DrawStatusBar();
   for (const Case& c : cases) {
     UpdateStatusTime(c.minutes);
-    EXPECT_EQ(Row25().substr(59, 4), c.shown) << c.minutes;
+    EXPECT_EQ(Row25().substr(59, 6), c.shown) << c.minutes;
     EXPECT_EQ(CellAttr(60, 25), 0x1F);
   }
 }
