@@ -6,6 +6,7 @@
 #include "door/records.h"
 #include "screen/console_keys.h"
 #include "screen/console_write.h"
+#include "screen/presenter.h"
 #include "util/local_write.h"
 #include "util/strings.h"
 
@@ -33,9 +34,18 @@ void LocalLogin() {
                  DoorSettings.SysopName + "|08\r\n");
   LocalWritePipe(":|07");
 
+  // Without a keyboard the line ends at once, empty: the sysop's name.
+  const bool canType = ConsoleHasKeyboard();
   // Stored exactly as typed: not trimmed, not upper-cased.
   std::string typed = ConsoleReadLine();
   StoreText(CallerInfo.UserName, typed.empty() ? DoorSettings.SysopName : typed, cap::UserName);
+  if (!canType) {
+    // Said where a sysop without a terminal reads (standard error), so that
+    // the session waiting at its menu is not taken for a login that hangs.
+    ConsoleLogText("\r\n% no keyboard: logged in as " + CallerInfo.UserName +
+                   "; the menu ends after " + NumberToText(DoorSettings.InactivityMinutes) +
+                   " minutes without a key\r\n");
+  }
 
   CallerInfo.UserRecord = 1;
   CallerInfo.RealName = "SysOp";

@@ -106,4 +106,27 @@ TEST_F(LocalLoginTest, DrawsTheFramedPrompt) {
   EXPECT_EQ(ScreenCell(1, 5).attr, 7);  // the typed name in colour 7
 }
 
+// Without a terminal nobody can type: the sysop's name is taken at once and
+// standard error (where a headless door's messages go) says so.  With keys
+// to read there is no such line.
+TEST_F(LocalLoginTest, WithoutAKeyboardTakesTheSysopsNameAtOnceAndSaysSo) {
+  DoorSettings.SysopName = "Ann Example";
+  DoorSettings.InactivityMinutes = 5;
+  testing::internal::CaptureStderr();
+  LocalLogin();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CallerInfo.UserName, "Ann Example");
+  EXPECT_NE(err.find("enter your name (or <enter> for Ann Example\n:\n"
+                     "% no keyboard: logged in as Ann Example; the menu ends after 5 minutes "
+                     "without a key\n"),
+            std::string::npos)
+      << err;
+
+  ConsoleInjectKeys("Bob\r");
+  testing::internal::CaptureStderr();
+  LocalLogin();
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("no keyboard"), std::string::npos);
+  EXPECT_EQ(CallerInfo.UserName, "Bob");
+}
+
 }  // namespace
