@@ -25,12 +25,14 @@ void HelpLine(std::string_view text) {
 }
 
 // The parameters looked at, each upper-cased and cut as the options read
-// them.
-std::vector<std::string> ParamTable() {
+// them.  `given` gets the same texts in the case they were given.
+std::vector<std::string> ParamTable(std::vector<std::string>* given = nullptr) {
   const std::vector<std::string>& params = platform::CommandLineParams();
   std::vector<std::string> table;
   for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
-    table.push_back(ToUpperText(CutText(params[i], kPathCapacity + 2)));
+    std::string cut = CutText(params[i], kPathCapacity + 2);
+    table.push_back(ToUpperText(cut));
+    if (given != nullptr) given->push_back(cut);
   }
   return table;
 }
@@ -43,11 +45,15 @@ char OptionLetter(const std::string& param) {
   return param[1];
 }
 
-void ApplyParameter(const std::string& param) {
+// `param` is an entry of the table; `given` the same text as it was given.
+void ApplyParameter(const std::string& param, const std::string& given) {
   std::string word = CutText(param, kCommandParamLength);
   switch (OptionLetter(word)) {
-    case 'P':  // the directory runs to the end of the parameter, uncut
-      DoorSettings.DropFilePath = CutText(std::string_view(param).substr(2), kPathCapacity);
+    case 'P':
+      // The directory runs to the end of the parameter, uncut, in the case
+      // it was given: it is upper-cased where it is looked up, and shown to
+      // the sysop as written.
+      DoorSettings.DropFilePath = CutText(std::string_view(given).substr(2), kPathCapacity);
       break;
     case 'L': DoorSession.LocalRequested = true; break;
     case 'N':  // kept in the byte: /N257 is node 1
@@ -72,8 +78,10 @@ void ParseCommandLine() {
   DoorSession.LocalRequested = false;
   DoorSession.LocalMode = false;
   DoorSession.NodeNumber = 1;
-  for (const std::string& param : ParamTable()) {
-    ApplyParameter(param);
+  std::vector<std::string> given;
+  const std::vector<std::string> table = ParamTable(&given);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    ApplyParameter(table[i], given[i]);
     if (DoorSession.NodeNumber == 0) DoorSession.NodeNumber = 1;
   }
   std::string& dir = DoorSettings.DropFilePath;

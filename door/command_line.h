@@ -8,7 +8,8 @@
 constexpr std::size_t kMaxCommandParams = 15;
 // Each parameter is upper-cased and cut to this many characters before it is
 // looked at; a /P value is taken from the whole parameter instead, since a
-// directory cut short names another directory.
+// directory cut short names another directory, and keeps its letter case
+// (the drop-file lookup upper-cases it; messages show it as written).
 constexpr std::size_t kCommandParamLength = 35;
 
 // Reads platform::CommandLineParams(): clears LocalRequested and LocalMode,

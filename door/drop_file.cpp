@@ -40,15 +40,18 @@ void ReadDropFile(int kind) {
   // The whole name is upper-cased; the lookup forgives case, so a board that
   // writes door32.sys in lower case is found all the same.
   const std::string& dir = DoorSettings.DropFilePath;
-  std::string path = ToUpperText(dir + DropFileName(kind, DoorSession.NodeNumber));
-  std::string found = path;
+  const std::string name = DropFileName(kind, DoorSession.NodeNumber);
+  std::string found = ToUpperText(dir + name);
   if (kind == DropDorinfo && !FileIsPresent(found)) {
     std::string single = ToUpperText(dir + DropFileName(DropDorinfo, 1));
     if (FileIsPresent(single)) found = single;
   }
   if (!FileIsPresent(found)) {
-    // The message names the per-node file, even where DORINFO1.DEF was tried.
-    LocalWritePipe("|07% |03u|11nable to find |15" + path + "\r\n");
+    // The directory as the sysop wrote it (an upper-cased one reads as
+    // another directory on a system whose paths keep their case) and the
+    // name looked for; for DORINFO the per-node name, even where
+    // DORINFO1.DEF was tried.
+    LocalWritePipe("|07% |03u|11nable to find |15" + dir + name + "\r\n");
     AlertTune();
     platform::HaltProcess(exitcode::DropFileMissing);
   }

@@ -67,12 +67,12 @@ TEST_F(CommandLineTest, ReadsTheOptions) {
       {{"-"}, 1, false, false, "/bbs/node1/"},
       {{""}, 1, false, false, "/bbs/node1/"},
       {{"-PC:\\DOORS\\DROP\\"}, 1, false, false, "C:\\DOORS\\DROP\\"},
-      {{"-p/home/bbs/node2"}, 1, false, false, "/HOME/BBS/NODE2/"},
-      {{"/P/home/bbs/node2/"}, 1, false, false, "/HOME/BBS/NODE2/"},
+      {{"-p/home/bbs/node2"}, 1, false, false, "/home/bbs/node2/"},
+      {{"/P/home/Bbs/node2/"}, 1, false, false, "/home/Bbs/node2/"},
       {{"/P"}, 1, false, false, "/"},
       {{"/P" + longDir}, 1, false, false, longDir + "/"},
-      {{"/P/a", "/P/b"}, 1, false, false, "/B/"},
-      {{"/L", "/N2", "/P/x", "/S"}, 2, true, true, "/X/"},
+      {{"/P/a", "/P/b"}, 1, false, false, "/b/"},
+      {{"/L", "/N2", "/P/x", "/S"}, 2, true, true, "/x/"},
   };
   for (const Case& c : cases) {
     DoorSettings.DropFilePath = "/bbs/node1/";

@@ -48,9 +48,6 @@ class DropFileLookupTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::string UpperPath(const std::string& name) const {
-    return ToUpperText(dir_.string() + "/" + name);
-  }
 
   fs::path dir_;
 };
@@ -99,7 +96,9 @@ TEST_F(DropFileLookupTest, KindOutsideTheTableReadsNothing) {
   EXPECT_FALSE(DoorSession.LocalMode);
 }
 
+// The message shows the directory as configured, not upper-cased.
 TEST_F(DropFileLookupTest, MissingFileEndsWithCode4AndItsName) {
+  DoorSettings.DropFilePath = dir_.string() + "/Node/";
   struct Case {
     int kind, node;
     std::string named;
@@ -118,7 +117,7 @@ TEST_F(DropFileLookupTest, MissingFileEndsWithCode4AndItsName) {
           ReadDropFile(c.kind);
         },
         ::testing::ExitedWithCode(exitcode::DropFileMissing),
-        "% unable to find " + UpperPath(c.named))
+        "% unable to find " + dir_.string() + "/Node/" + c.named + "\r?\n")
         << c.named;
   }
 }

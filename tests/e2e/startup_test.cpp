@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "support/door_process.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -38,12 +40,17 @@ TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
        Config("3", "/nonexistent/node7"),
        {},
        4,
-       "% unable to find /NONEXISTENT/NODE7/DOOR.SYS"},
+       "% unable to find /nonexistent/node7/DOOR.SYS\n"},
+      {"missing drop file in the /P directory",
+       Config("3", "/tmp"),
+       {"/P/nonexistent/Node3"},
+       4,
+       "% unable to find /nonexistent/Node3/DOOR.SYS\n"},
       {"missing DORINFO names the per-node file",
        Config("2", "/nonexistent"),
        {"/N2"},
        4,
-       "% unable to find /NONEXISTENT/DORINFO2.DEF"},
+       "% unable to find /nonexistent/DORINFO2.DEF\n"},
   };
   for (const StartCase& c : cases) {
     DoorInstall door(c.config);
@@ -121,6 +128,19 @@ TEST(StartupE2E, LocalLoginWithMissingDropFileReachesTheStatusBar) {
   EXPECT_TRUE(p.ConsoleShows("999", 5000)) << p.ConsoleOutput();
   p.TypeOnConsole("9");
   EXPECT_EQ(p.Wait(kExitWaitMs), 0);
+}
+
+// A local login started with no terminal (standard input not one) cannot
+// read a name: it takes the sysop's at once, says so on standard error and
+// goes on to the menu, where a signal ends it as usual.
+TEST(StartupE2E, LocalLoginWithoutATerminalTakesTheSysopsNameAtOnce) {
+  DoorInstall door(Config("3", "/nonexistent"));
+  DoorProcess p(door, DoorStart{{"/L"}});
+  const std::string said = "% no keyboard: logged in as Sysop Name;";
+  EXPECT_TRUE(WaitUntil([&] { return p.StdErr().find(said) != std::string::npos; }, kExitWaitMs))
+      << p.StdErr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kExitWaitMs), 128 + SIGTERM);
 }
 
 }  // namespace
