@@ -17,7 +17,9 @@ build: $(BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 # Local mode on this terminal, with the sample configuration beside the binary.
-run: build
+# Builds the door alone, not the tests and benchmarks.
+run: $(BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target ansi
 	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
 	$(BUILD)/ansi /L
 
