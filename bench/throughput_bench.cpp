@@ -100,7 +100,7 @@ double DoorRun(const std::string& art, const std::string& wire, std::size_t repe
   Received got;
   std::thread reader(Receive, pair.caller, &expected, &got);
   const long long startNs = bench::NowNs();
-  CommOpenHandle(pair.board);
+  CommOpenHandle(platform::LineHandleFromNumber(pair.board));
   for (std::size_t r = 0; r < repeats; ++r) {
     for (std::string_view rest(art); !rest.empty();) {
       const std::size_t n = std::min(rest.size(), kDoorTextBytes);

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
-using CommHandle = std::int32_t;  // -1: no line
+#include "platform/handle.h"
+
+// The line as the board names it (a socket or a port); none: no line.
+using CommHandle = platform::LineHandle;
 using ThreadEntry = void (*)(void*);
 
 class CommObject {

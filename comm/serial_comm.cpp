@@ -51,12 +51,12 @@ SerialComm::~SerialComm() { ReleasePort(); }
 bool SerialComm::OpenPortNumber(std::uint8_t port) {
   ReleasePort();
   PortNumber = port;
-  InheritedHandle = -1;
+  InheritedHandle = CommHandle();
   const std::string path = platform::SerialDevicePath(port);
   int error = 0;
   PortUsable = !path.empty() && Port->Open(path, &error);
   if (!PortUsable) ErrorText = "Unable to open communications port";
-  PortHandle = PortUsable ? Port->Descriptor() : -1;
+  PortHandle = PortUsable ? Port->Handle() : CommHandle();
   if (PortUsable) ApplyTimeouts();
   // The port's own queue sizes cannot be asked for on this platform.
   const bool started = StartThreads();
@@ -168,7 +168,7 @@ void SerialComm::Close() { ReleasePort(); }
 void SerialComm::ReleasePort() {
   StopThreads();
   Port->Close();
-  PortHandle = -1;
+  PortHandle = CommHandle();
   PortUsable = false;
 }
 

@@ -75,9 +75,9 @@ class SerialComm : public QueuedComm {
   void LoseLine();
 
   std::unique_ptr<platform::SerialPort> Port;
-  CommHandle PortHandle = -1;
+  CommHandle PortHandle;
   std::int32_t PortNumber = -1;
-  CommHandle InheritedHandle = -1;
+  CommHandle InheritedHandle;
   // The port opened (or was taken over) as a serial line; the port thread
   // never touches a handle that is none.
   bool PortUsable = false;

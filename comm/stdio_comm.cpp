@@ -6,20 +6,21 @@
 
 #include "platform/wait.h"
 
-StdioComm::StdioComm(int inputFd, int outputFd) : InputFd(inputFd), OutputFd(outputFd) {}
+StdioComm::StdioComm(platform::StreamHandle input, platform::StreamHandle output)
+    : InputStream(input), OutputStream(output) {}
 
 StdioComm::~StdioComm() { StopThreads(); }
 
 void StdioComm::OpenHandle(CommHandle) {
-  Input = platform::StdioEndOf(InputFd);
-  Output = platform::StdioEndOf(OutputFd);
+  Input = platform::StdioEndOf(InputStream);
+  Output = platform::StdioEndOf(OutputStream);
   Opened = true;
   InitFailed = !StartThreads();
 }
 
 bool StdioComm::Carrier() { return Connected.load(std::memory_order_acquire); }
 
-CommHandle StdioComm::GetHandle() { return Opened ? InputFd : -1; }
+CommHandle StdioComm::GetHandle() { return Opened ? platform::AsLine(InputStream) : CommHandle(); }
 
 // The board owns the connection; the most a door on standard I/O can do to
 // hang up is to let go of its ends, so the board reads the end of the
@@ -27,7 +28,7 @@ CommHandle StdioComm::GetHandle() { return Opened ? InputFd : -1; }
 void StdioComm::Close() {
   if (!Opened) return;
   StopThreads();
-  platform::StdioReleaseEnds(InputFd, OutputFd);
+  platform::StdioReleaseEnds(InputStream, OutputStream);
   Opened = false;
   Connected.store(false, std::memory_order_release);
 }
@@ -35,7 +36,7 @@ void StdioComm::Close() {
 void StdioComm::ResetLineState() {
   ReaderWriterComm::ResetLineState();
   OutputBroken.store(false, std::memory_order_release);
-  if (!TerminalTaken) TerminalTaken = platform::StdioTakeTerminal(Input.fd);
+  if (!TerminalTaken) TerminalTaken = platform::StdioTakeTerminal(Input.stream);
 }
 
 // The write failure's code is taken only once the writer has ended, so
@@ -80,8 +81,8 @@ void StdioComm::ReaderLoop() {
       if (RecvWake->WaitFor(kWakeMs)) RecvWake->Reset();
       continue;
     }
-    ready =
-        platform::WaitStdioInput(stalled ? -1 : Input.fd, Output.fd, RecvWake->Platform(), kWakeMs);
+    ready = platform::WaitStdioInput(stalled ? platform::StdioEnd() : Input, Output,
+                                     RecvWake->Platform(), kWakeMs);
     if ((ready & platform::kStdioWakeSet) != 0) RecvWake->Reset();
   }
   ReaderDone->Set();
@@ -137,7 +138,7 @@ void StdioComm::WriterLoop() {
         continue;
       }
     }
-    const int ready = platform::WaitStdioOutput(Output.fd, StopWake->Platform(), kWakeMs);
+    const int ready = platform::WaitStdioOutput(Output, StopWake->Platform(), kWakeMs);
     if ((ready & platform::kStdioOutputReady) == 0) continue;
     const platform::IoResult r = platform::StdioWrite(Output, staging.get() + head, tail - head);
     if (!r.Failed()) {  // a write that could not go ahead is tried after the next wait

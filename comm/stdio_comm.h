@@ -33,19 +33,20 @@ class StdioComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
 
-  // The descriptors the line is read from and written to; the door uses
+  // The streams the line is read from and written to; the door uses
   // standard input and output, tests hand in pipes or sockets.
-  explicit StdioComm(int inputFd = 0, int outputFd = 1);
+  explicit StdioComm(platform::StreamHandle input = platform::StandardInput(),
+                     platform::StreamHandle output = platform::StandardOutput());
   ~StdioComm() override;
 
-  // Takes over the two descriptors given at construction and starts the
-  // threads; the handle is not used (the door passes 0).
+  // Takes over the two streams given at construction and starts the
+  // threads; the handle is not used (the door passes none).
   void OpenHandle(CommHandle handle) override;
   bool Carrier() override;
-  // The input descriptor while the line is open, -1 before and after.
+  // The input stream while the line is open, none before and after.
   CommHandle GetHandle() override;
   // Stops the threads, marks the carrier gone and lets go of both
-  // descriptors (the hang-up a door on standard I/O can give).
+  // streams (the hang-up a door on standard I/O can give).
   void Close() override;
 
   void ReaderLoop() override;
@@ -61,8 +62,8 @@ class StdioComm : public ReaderWriterComm {
   // Moves everything queued in SendBuffer into `staging`; returns the count.
   std::int32_t Stage(std::uint8_t* staging);
 
-  const int InputFd;
-  const int OutputFd;
+  const platform::StreamHandle InputStream;
+  const platform::StreamHandle OutputStream;
   platform::StdioEnd Input;   // set by OpenHandle
   platform::StdioEnd Output;  // set by OpenHandle
   bool Opened = false;        // OpenHandle ran and Close has not

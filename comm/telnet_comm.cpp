@@ -37,19 +37,20 @@ constexpr int kMaxSettleRounds = 50;
 TelnetComm::~TelnetComm() { StopThreads(); }
 
 void TelnetComm::OpenHandle(CommHandle handle) {
-  Socket = handle;
-  Filter.Reset();
-  TakeNoDelay();
-  // The door echoes what the caller types, sends 8-bit data and needs no
-  // go-ahead: the caller's client then sends each key as it is typed.
-  std::string announcement;
-  Filter.Announce(announcement);
   bool started = true;
   int error = 0;
   if (!g_socketLibraryStarted) {
     g_socketLibraryStarted = true;
     started = platform::SocketLibraryStart(&error);
   }
+  Line = handle;
+  Socket = platform::BoardSocket(handle);
+  Filter.Reset();
+  TakeNoDelay();
+  // The door echoes what the caller types, sends 8-bit data and needs no
+  // go-ahead: the caller's client then sends each key as it is typed.
+  std::string announcement;
+  Filter.Announce(announcement);
   // Sent before the threads start, so nothing the door or the option
   // answers send can come first.
   platform::SocketSendAll(Socket, announcement.data(), static_cast<int>(announcement.size()),
@@ -72,14 +73,15 @@ bool TelnetComm::Carrier() {
   return false;
 }
 
-CommHandle TelnetComm::GetHandle() { return Socket; }
+CommHandle TelnetComm::GetHandle() { return Line; }
 
 void TelnetComm::Close() {
-  if (Socket == -1) return;
+  if (!Line.Valid()) return;
   StopThreads();
   platform::SocketShutdown(Socket);
   platform::SocketClose(Socket);
-  Socket = -1;
+  Line = CommHandle();
+  Socket = platform::SocketHandle();
   Connected.store(false, std::memory_order_release);
 }
 
@@ -99,11 +101,15 @@ void TelnetComm::GiveBackNoDelay() {
   NoDelayTaken = false;
 }
 
-void TelnetComm::ThreadsStopped(bool) { GiveBackNoDelay(); }
+void TelnetComm::ThreadsStopped(bool) {
+  GiveBackNoDelay();
+  platform::SocketWatchStop(Socket);
+}
 
 void TelnetComm::ResetLineState() {
   ReaderWriterComm::ResetLineState();
   TakeNoDelay();
+  platform::SocketWatchStart(Socket);
   AnswersOut.clear();
   AnswersOut.reserve(kAnswersCap);
   ReaderAnswers.clear();

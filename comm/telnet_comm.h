@@ -63,7 +63,8 @@ class TelnetComm : public ReaderWriterComm {
   void GiveBackNoDelay();
 
   std::atomic<bool> ReadPending{true};
-  CommHandle Socket = -1;
+  CommHandle Line;                // as the board handed it over; none after Close
+  platform::SocketHandle Socket;  // the same socket, usable by the socket library
 
   // The reader's receive filter; its state carries across receives.
   telnet::ReceiveFilter Filter;

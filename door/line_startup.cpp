@@ -21,7 +21,7 @@ void OpenLine() {
   if (DoorSession.StdioRequested) {
     // The board keeps the protocol and hands over standard input/output.
     CommCreate(kStdioLine);
-    CommOpenHandle(0);
+    CommOpenHandle(CommHandle());
   } else if (DoorSettings.DropType == DropDoor32) {
     // Only serial and telnet handles can be taken over; anything else would
     // leave the door with no line to talk on.
@@ -29,7 +29,7 @@ void OpenLine() {
       LineFailure("|07% |03u|11nknown comm type on line 1 of door32.sys!\r\n");
     }
     CommCreate(DoorSession.CommType);
-    CommOpenHandle(DoorSession.CommPort);
+    CommOpenHandle(platform::LineHandleFromNumber(DoorSession.CommPort));
   } else {
     CommCreate(kSerialLine);
     if (!CommOpenPort(static_cast<std::uint8_t>(DoorSession.CommPort), DoorSession.BaudRate, 8, 'N',

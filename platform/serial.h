@@ -1,14 +1,16 @@
 #pragma once
 // A serial port as the serial line driver uses it: opened by device path or
-// taken over as an open descriptor, set to a raw line, read and written
-// without ever blocking, watched together with the driver's wake events, and
-// asked for its modem lines.  Error codes are the platform's (errno).
+// taken over as a handle the board left open, set to a raw line, read and
+// written without ever blocking, watched together with the driver's wake
+// events, and asked for its modem lines.  Error codes are the platform's
+// (errno, or the Win32 codes), for messages.
 //
 // The driver reaches the port only through this interface, so that tests can
 // put a double of their own in its place.
 #include <memory>
 #include <string>
 
+#include "platform/handle.h"
 #include "platform/io_result.h"
 
 namespace platform {
@@ -44,14 +46,14 @@ class SerialPort {
   // as a controlling terminal, not inherited by programs it starts, and
   // without waiting for a carrier.  False with *error on failure.
   virtual bool Open(const std::string& path, int* error) = 0;
-  // Takes over a descriptor that is already open (the board's); it is
-  // never closed here and its file status flags are left as they are.
-  // False with *error when it is no serial line.
-  virtual bool Adopt(int fd, int* error) = 0;
+  // Takes over a port that is already open (the board's); it is never
+  // closed here and its file status flags are left as they are.  False
+  // with *error when it is no serial line.
+  virtual bool Adopt(LineHandle port, int* error) = 0;
   // Closes a port this object opened; lets go of an adopted one.
   virtual void Close() = 0;
-  // The open descriptor; -1 when there is none.
-  virtual int Descriptor() const = 0;
+  // The open port; none when there is none.
+  virtual LineHandle Handle() const = 0;
 
   // Reads return at once with whatever has arrived.
   virtual bool SetReadTimeouts(int* error) = 0;

@@ -4,24 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+
 namespace platform {
 
 struct SpawnRequest {
   std::string path;               // program file
   std::vector<std::string> args;  // parameters after the program name
-  int keepFd = -1;                // descriptor the child inherits (others stay closed-on-exec)
+  SocketHandle keepSocket;        // a socket the child inherits; nothing else is inherited
   std::string outputPath;         // non-empty: the child's stdout and stderr go there,
-                                  // and its stdin comes from /dev/null
+                                  // and its stdin comes from the null device
 };
 
-// Starts the program; returns its process id, or -1 with *error set.  A
-// program that cannot be executed ends the child with exit code 127.
-int SpawnProcess(const SpawnRequest& request, int* error);
+// Starts the program; returns the child, or none with *error set.  A
+// program that cannot be executed ends the child with exit code 127 (on
+// POSIX; on Windows the start itself fails).
+ProcessHandle SpawnProcess(const SpawnRequest& request, int* error);
 
-// Whether process `pid` (or, with pid -1, any child) has ended, waiting for it
-// when `block`.  Returns the pid that ended and its exit code (128 + signal
-// number when a signal ended it), 0 when none has ended yet, -1 when there
-// is no such child.
-int WaitProcess(int pid, bool block, int* exitCode);
+// Whether `child` has ended, waiting for it when `block`.  True with its
+// exit code (128 + signal number when a signal ended it) once it has; the
+// child is then gone and its handle names nothing any more.
+bool WaitProcess(ProcessHandle child, bool block, int* exitCode);
+
+// Any child started here that has ended (waiting for one when `block`), with
+// its exit code; none when none has ended, or there is no child.
+ProcessHandle WaitAnyProcess(bool block, int* exitCode);
 
 }  // namespace platform

@@ -8,18 +8,23 @@
 // read after the descriptor reported input, a write of at most one atomic
 // pipe chunk after it reported room, and a socket is always asked with a
 // per-call "do not wait" flag.
+#include "platform/handle.h"
 #include "platform/io_result.h"
 
 namespace platform {
 
 class Event;
 
-// One end of the line and what kind of descriptor it is.
+// The process's own standard input and output.
+StreamHandle StandardInput();
+StreamHandle StandardOutput();
+
+// One end of the line and what kind of object it is.
 struct StdioEnd {
-  int fd = -1;
+  StreamHandle stream;
   bool socket = false;  // send/recv with per-call flags instead of read/write
 };
-StdioEnd StdioEndOf(int fd);
+StdioEnd StdioEndOf(StreamHandle stream);
 
 // One read of up to `count` bytes; 0 bytes moved: the input is at its end.
 IoResult StdioRead(const StdioEnd& end, void* buffer, int count);
@@ -35,11 +40,11 @@ constexpr int kStdioOutputGone = 2;   // the output reports an error or a hang-u
 constexpr int kStdioOutputReady = 4;  // the output takes bytes (or failed)
 constexpr int kStdioWakeSet = 8;
 
-// Wait up to `ms` for input on `inFd`, trouble on `outFd` or the event.
-// A negative descriptor or a null event leaves that source out.
-int WaitStdioInput(int inFd, int outFd, const Event* wake, int ms);
-// Wait up to `ms` until `outFd` takes bytes or the event is set.
-int WaitStdioOutput(int outFd, const Event* wake, int ms);
+// Wait up to `ms` for input on `in`, trouble on `out` or the event.  No
+// stream or a null event leaves that source out.
+int WaitStdioInput(const StdioEnd& in, const StdioEnd& out, const Event* wake, int ms);
+// Wait up to `ms` until `out` takes bytes or the event is set.
+int WaitStdioOutput(const StdioEnd& out, const Event* wake, int ms);
 
 // For the calling thread only: a write into a pipe nobody reads any more
 // fails with a broken-pipe result instead of raising a signal that would
@@ -47,19 +52,19 @@ int WaitStdioOutput(int outFd, const Event* wake, int ms);
 void StdioNoBrokenPipeSignal();
 
 // A board that gives the door a pseudo-terminal reads its master side and
-// expects single keys: when `fd` is a terminal, its mode is saved and it is
+// expects single keys: when `in` is a terminal, its mode is saved and it is
 // switched to raw (no echo, no line editing, no signals from keys, 8-bit
 // data, no output processing); true when that was done.  The mode is not
 // file status, so the board sees it only while the door runs:
 // StdioGiveBackTerminal puts the saved mode back (nothing when none is
 // saved).  One terminal at a time.
-bool StdioTakeTerminal(int fd);
+bool StdioTakeTerminal(StreamHandle in);
 void StdioGiveBackTerminal();
 
 // Lets go of the door's references to the line: each descriptor is pointed
 // at the null device, so the board sees the end of the door's output while
 // the numbers stay taken (no later open can land on 0 or 1 and receive
 // stray bytes).  The board's own descriptors are untouched.
-void StdioReleaseEnds(int inFd, int outFd);
+void StdioReleaseEnds(StreamHandle in, StreamHandle out);
 
 }  // namespace platform

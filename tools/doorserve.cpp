@@ -58,7 +58,7 @@ struct Options {
 };
 
 struct Child {
-  int connection = -1;
+  platform::SocketHandle connection;
   fs::path nodeDir;
 };
 
@@ -107,14 +107,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-void SendBytes(int fd, std::initializer_list<std::uint8_t> bytes) {
+void SendBytes(platform::SocketHandle fd, std::initializer_list<std::uint8_t> bytes) {
   const std::vector<std::uint8_t> v(bytes);
   platform::SocketSendAll(fd, v.data(), static_cast<int>(v.size()), kNegotiationQuietMs);
 }
 
 // The reply to one option command of the client.  We will echo and
 // suppress go-ahead; we ask the client for nothing but to suppress go-ahead.
-void Reply(int fd, std::uint8_t command, std::uint8_t option) {
+void Reply(platform::SocketHandle fd, std::uint8_t command, std::uint8_t option) {
   const bool ours = option == kEcho || option == kSuppressGoAhead;
   switch (command) {
     case kDo:
@@ -143,7 +143,7 @@ std::size_t CommandLength(const std::uint8_t* b, std::size_t n) {
 // Offers echo and suppress-go-ahead, so a plain telnet client sends every
 // key at once, and answers the client's replies until it is quiet.  Only
 // commands are taken from the socket: the first data byte stays for the door.
-void Negotiate(int fd) {
+void Negotiate(platform::SocketHandle fd) {
   SendBytes(fd, {kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead});
   const std::int64_t end = platform::MonotonicMs() + kNegotiationMaxMs;
   std::uint8_t buf[kPeekBytes];
@@ -169,25 +169,25 @@ void Negotiate(int fd) {
   }
 }
 
-bool WriteDoor32(const fs::path& dir, int handle, int node, int minutes) {
+bool WriteDoor32(const fs::path& dir, platform::LineHandle handle, int node, int minutes) {
   std::ofstream out(dir / "door32.sys", std::ios::binary | std::ios::trunc);
-  out << "2\n"            // comm type: telnet
-      << handle << "\n"   // the inherited socket
-      << "38400\n"        // baud
-      << "doorserve\n"    // board software
-      << "1\n"            // user record
-      << "Test Caller\n"  // real name
-      << "Test Caller\n"  // handle
-      << "100\n"          // security level
-      << minutes << "\n"  // minutes left
-      << "1\n"            // emulation: ANSI
-      << node << "\n";    // node number
+  out << "2\n"                                       // comm type: telnet
+      << platform::LineHandleNumber(handle) << "\n"  // the inherited socket
+      << "38400\n"                                   // baud
+      << "doorserve\n"                               // board software
+      << "1\n"                                       // user record
+      << "Test Caller\n"                             // real name
+      << "Test Caller\n"                             // handle
+      << "100\n"                                     // security level
+      << minutes << "\n"                             // minutes left
+      << "1\n"                                       // emulation: ANSI
+      << node << "\n";                               // node number
   return static_cast<bool>(out);
 }
 
 // Tells the caller that nothing more comes, lets it say what it still had
 // to say for a moment, then closes.
-void LingeringClose(int fd) {
+void LingeringClose(platform::SocketHandle fd) {
   platform::SocketShutdownSend(fd);
   const std::int64_t end = platform::MonotonicMs() + kLingerMs;
   std::uint8_t sink[4096];
@@ -213,25 +213,26 @@ fs::path MakeTempNodes() {
   return {};
 }
 
-// Starts the door for one caller; the pid, or -1.
-int StartDoor(const Options& o, const fs::path& nodes, int connection, int node, Child& child) {
+// Starts the door for one caller; the child, or none.
+platform::ProcessHandle StartDoor(const Options& o, const fs::path& nodes,
+                                  platform::SocketHandle connection, int node, Child& child) {
   Negotiate(connection);
   child.connection = connection;
   child.nodeDir = nodes / ("node" + std::to_string(node));
   std::error_code ec;
   fs::create_directories(child.nodeDir, ec);
-  if (ec || !WriteDoor32(child.nodeDir, connection, node, o.minutes)) {
+  if (ec || !WriteDoor32(child.nodeDir, platform::AsLine(connection), node, o.minutes)) {
     std::cerr << "doorserve: cannot write " << (child.nodeDir / "door32.sys").string() << "\n";
-    return -1;
+    return platform::ProcessHandle();
   }
   platform::SpawnRequest request;
   request.path = o.door;
   request.args = {"/N" + std::to_string(node), "/P" + child.nodeDir.string() + "/"};
-  request.keepFd = connection;
+  request.keepSocket = connection;
   request.outputPath = o.doorLog;
   int error = 0;
-  const int pid = platform::SpawnProcess(request, &error);
-  if (pid < 0) {
+  const platform::ProcessHandle pid = platform::SpawnProcess(request, &error);
+  if (!pid.Valid()) {
     std::cerr << "doorserve: cannot start " << o.door << ": " << platform::ErrorMessage(error)
               << "\n";
   }
@@ -258,19 +259,19 @@ int main(int argc, char** argv) {
 
   int error = 0;
   int port = 0;
-  const int listener = platform::ListenTcp(o.bind, o.port, &port, &error);
-  if (listener < 0) {
+  const platform::SocketHandle listener = platform::ListenTcp(o.bind, o.port, &port, &error);
+  if (!listener.Valid()) {
     std::cerr << "doorserve: cannot listen on " << o.bind << ":" << o.port << ": "
               << platform::ErrorMessage(error) << "\n";
     return 1;
   }
   std::cout << "listening on " << o.bind << ":" << port << std::endl;
 
-  std::map<int, Child> children;
+  std::map<platform::ProcessHandle, Child> children;
   int nextNode = 1;
   for (;;) {
     int code = 0;
-    for (int pid; (pid = platform::WaitProcess(-1, false, &code)) > 0;) {
+    for (platform::ProcessHandle pid; (pid = platform::WaitAnyProcess(false, &code)).Valid();) {
       auto it = children.find(pid);
       if (it == children.end()) continue;
       LingeringClose(it->second.connection);
@@ -278,12 +279,12 @@ int main(int argc, char** argv) {
       if (tempNodes) fs::remove_all(it->second.nodeDir, ec);
       children.erase(it);
     }
-    const int connection = platform::AcceptTcp(listener, kAcceptWaitMs, &error);
-    if (connection < 0) continue;
+    const platform::SocketHandle connection = platform::AcceptTcp(listener, kAcceptWaitMs, &error);
+    if (!connection.Valid()) continue;
     Child child;
     const int node = nextNode++;
-    const int pid = StartDoor(o, nodes, connection, node, child);
-    if (pid < 0) {
+    const platform::ProcessHandle pid = StartDoor(o, nodes, connection, node, child);
+    if (!pid.Valid()) {
       LingeringClose(connection);
       if (o.once) return 1;
       continue;

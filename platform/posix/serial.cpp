@@ -183,8 +183,9 @@ class PosixSerialPort : public SerialPort {
   // The board's descriptor keeps its file status flags: they belong to the
   // open file the board shares, and the door leaves without closing it.
   // If it blocks, every read and write here is made safe by a look first.
-  bool Adopt(int fd, int* error) override {
+  bool Adopt(LineHandle port, int* error) override {
     Close();
+    const int fd = DescriptorOf(port);
     fd_ = fd;
     adopted_ = true;
     if (fd < 0) return Report(EBADF, error);
@@ -203,7 +204,7 @@ class PosixSerialPort : public SerialPort {
     blocking_ = false;
   }
 
-  int Descriptor() const override { return fd_; }
+  LineHandle Handle() const override { return HandleOfDescriptor<LineHandleKind>(fd_); }
 
   bool SetReadTimeouts(int* error) override {
     termios t{};

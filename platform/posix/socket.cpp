@@ -34,17 +34,26 @@ int PollTimeout(std::int64_t deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+SocketHandle SocketOf(int fd) { return HandleOfDescriptor<SocketHandleKind>(fd); }
+
 }  // namespace
 
-IoResult SocketReceive(int fd, void* buffer, int count) {
-  return ReceiveWithFlags(fd, buffer, count, 0);
+// On POSIX the number a board hands over is the descriptor itself.
+SocketHandle BoardSocket(LineHandle line) { return SocketOf(DescriptorOf(line)); }
+
+void SocketWatchStart(SocketHandle) {}
+void SocketWatchStop(SocketHandle) {}
+
+IoResult SocketReceive(SocketHandle socket, void* buffer, int count) {
+  return ReceiveWithFlags(DescriptorOf(socket), buffer, count, 0);
 }
 
-IoResult SocketPeek(int fd, void* buffer, int count) {
-  return ReceiveWithFlags(fd, buffer, count, MSG_PEEK);
+IoResult SocketPeek(SocketHandle socket, void* buffer, int count) {
+  return ReceiveWithFlags(DescriptorOf(socket), buffer, count, MSG_PEEK);
 }
 
-IoResult SocketSend(int fd, const void* buffer, int count) {
+IoResult SocketSend(SocketHandle socket, const void* buffer, int count) {
+  const int fd = DescriptorOf(socket);
   if (count < 0) count = 0;
   for (;;) {
     ssize_t n = send(fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -53,24 +62,25 @@ IoResult SocketSend(int fd, const void* buffer, int count) {
   }
 }
 
-bool SocketSendAll(int fd, const void* buffer, int count, int ms) {
+bool SocketSendAll(SocketHandle socket, const void* buffer, int count, int ms) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
   int done = 0;
   while (done < count) {
-    IoResult r = SocketSend(fd, bytes + done, count - done);
+    IoResult r = SocketSend(socket, bytes + done, count - done);
     if (r.count > 0) {
       done += r.count;
       continue;
     }
     if (r.Failed()) return false;
     if (MonotonicMs() >= deadline) return false;
-    WaitSocket(fd, true, nullptr, PollTimeout(deadline));
+    WaitSocket(socket, true, nullptr, PollTimeout(deadline));
   }
   return true;
 }
 
-int WaitSocket(int fd, bool forWrite, const Event* event, int ms) {
+int WaitSocket(SocketHandle socket, bool forWrite, const Event* event, int ms) {
+  const int fd = DescriptorOf(socket);
   const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
   pollfd fds[2];
   for (;;) {
@@ -95,7 +105,8 @@ int WaitSocket(int fd, bool forWrite, const Event* event, int ms) {
   }
 }
 
-bool SocketReadableNow(int fd) {
+bool SocketReadableNow(SocketHandle socket) {
+  const int fd = DescriptorOf(socket);
   if (fd < 0) return false;
   pollfd p{fd, POLLIN, 0};
   for (;;) {
@@ -105,7 +116,8 @@ bool SocketReadableNow(int fd) {
   }
 }
 
-bool SocketNoDelay(int fd, bool* on) {
+bool SocketNoDelay(SocketHandle socket, bool* on) {
+  const int fd = DescriptorOf(socket);
   int value = 0;
   socklen_t size = sizeof value;
   if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) != 0) return false;
@@ -113,21 +125,22 @@ bool SocketNoDelay(int fd, bool* on) {
   return true;
 }
 
-bool SetSocketNoDelay(int fd, bool on) {
+bool SetSocketNoDelay(SocketHandle socket, bool on) {
+  const int fd = DescriptorOf(socket);
   const int value = on ? 1 : 0;
   return fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0;
 }
 
-void SocketShutdown(int fd) {
-  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+void SocketShutdown(SocketHandle socket) {
+  if (socket.Valid()) shutdown(DescriptorOf(socket), SHUT_RDWR);
 }
 
-void SocketShutdownSend(int fd) {
-  if (fd >= 0) shutdown(fd, SHUT_WR);
+void SocketShutdownSend(SocketHandle socket) {
+  if (socket.Valid()) shutdown(DescriptorOf(socket), SHUT_WR);
 }
 
-void SocketClose(int fd) {
-  if (fd >= 0) close(fd);
+void SocketClose(SocketHandle socket) {
+  if (socket.Valid()) close(DescriptorOf(socket));
 }
 
 bool SocketLibraryStart(int* error) {
@@ -137,25 +150,33 @@ bool SocketLibraryStart(int* error) {
 
 void SocketLibraryShutdown() {}
 
-int ListenTcp(const std::string& address, int port, int* boundPort, int* error) {
+namespace {
+
+bool AddressOf(const std::string& address, int port, sockaddr_in* addr, int* error) {
+  *addr = sockaddr_in{};
+  addr->sin_family = AF_INET;
+  addr->sin_port = htons(static_cast<std::uint16_t>(port));
+  if (inet_pton(AF_INET, address.c_str(), &addr->sin_addr) == 1) return true;
+  if (error != nullptr) *error = EINVAL;
+  return false;
+}
+
+}  // namespace
+
+SocketHandle ListenTcp(const std::string& address, int port, int* boundPort, int* error) {
   sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) {
-    if (error != nullptr) *error = EINVAL;
-    return -1;
-  }
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!AddressOf(address, port, &addr, error)) return SocketHandle();
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     if (error != nullptr) *error = errno;
-    return -1;
+    return SocketHandle();
   }
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
     if (error != nullptr) *error = errno;
     close(fd);
-    return -1;
+    return SocketHandle();
   }
   // Non-blocking, so an accept after a connection was reset meanwhile
   // reports it instead of waiting for the next one.
@@ -163,20 +184,55 @@ int ListenTcp(const std::string& address, int port, int* boundPort, int* error) 
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   if (boundPort != nullptr) *boundPort = ntohs(addr.sin_port);
-  return fd;
+  return SocketOf(fd);
 }
 
-int AcceptTcp(int listenFd, int ms, int* error) {
+SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error) {
   if (error != nullptr) *error = 0;
-  if (WaitSocket(listenFd, false, nullptr, ms) == 0) return -1;
+  if (WaitSocket(listener, false, nullptr, ms) == 0) return SocketHandle();
   for (;;) {
-    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = accept4(DescriptorOf(listener), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0 && errno == EINTR) continue;
     if (fd < 0 && error != nullptr && IoFailure(errno).error != IoError::WouldBlock) {
       *error = errno;
     }
-    return fd;
+    return SocketOf(fd);
   }
+}
+
+SocketHandle ConnectTcp(const std::string& address, int port, int ms, int* error) {
+  if (error != nullptr) *error = 0;
+  sockaddr_in addr{};
+  if (!AddressOf(address, port, &addr, error)) return SocketHandle();
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return SocketHandle();
+  }
+  int code = 0;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    code = errno;
+    if (code == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int r = 0;
+      while ((r = poll(&p, 1, ms > 0 ? ms : 0)) < 0 && errno == EINTR) {}
+      socklen_t size = sizeof code;
+      if (r <= 0) {
+        code = ETIMEDOUT;
+      } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &size) != 0) {
+        code = errno;
+      }
+    }
+  }
+  if (code != 0) {
+    close(fd);
+    if (error != nullptr) *error = code;
+    return SocketHandle();
+  }
+  // Blocking again, as a connected socket normally is; the data calls here
+  // never wait whatever the mode.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return SocketOf(fd);
 }
 
 }  // namespace platform

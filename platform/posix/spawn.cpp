@@ -7,14 +7,17 @@
 
 #include <cerrno>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
 namespace {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void RunChild(const SpawnRequest& request, char** argv) {
-  if (request.keepFd >= 0) {
-    int flags = fcntl(request.keepFd, F_GETFD);
-    if (flags >= 0) fcntl(request.keepFd, F_SETFD, flags & ~FD_CLOEXEC);
+  const int keep = DescriptorOf(request.keepSocket);
+  if (keep >= 0) {
+    int flags = fcntl(keep, F_GETFD);
+    if (flags >= 0) fcntl(keep, F_SETFD, flags & ~FD_CLOEXEC);
   }
   if (!request.outputPath.empty()) {
     int in = open("/dev/null", O_RDONLY);
@@ -32,9 +35,29 @@ namespace {
   _exit(127);
 }
 
+// waitpid for `pid` (-1: any child): the pid that ended, 0 when none has,
+// -1 when there is no such child.
+pid_t Reap(pid_t pid, bool block, int* exitCode) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, block ? 0 : WNOHANG);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r;
+    if (exitCode != nullptr) {
+      if (WIFEXITED(status))
+        *exitCode = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        *exitCode = 128 + WTERMSIG(status);
+      else
+        *exitCode = 255;
+    }
+    return r;
+  }
+}
+
 }  // namespace
 
-int SpawnProcess(const SpawnRequest& request, int* error) {
+ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
   std::vector<std::string> words;
   words.push_back(request.path);
   words.insert(words.end(), request.args.begin(), request.args.end());
@@ -45,28 +68,20 @@ int SpawnProcess(const SpawnRequest& request, int* error) {
   pid_t pid = fork();
   if (pid < 0) {
     if (error != nullptr) *error = errno;
-    return -1;
+    return ProcessHandle();
   }
   if (pid == 0) RunChild(request, argv.data());
-  return static_cast<int>(pid);
+  return ProcessHandle::FromNative(pid);
 }
 
-int WaitProcess(int pid, bool block, int* exitCode) {
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(static_cast<pid_t>(pid), &status, block ? 0 : WNOHANG);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return static_cast<int>(r);
-    if (exitCode != nullptr) {
-      if (WIFEXITED(status))
-        *exitCode = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status))
-        *exitCode = 128 + WTERMSIG(status);
-      else
-        *exitCode = 255;
-    }
-    return static_cast<int>(r);
-  }
+bool WaitProcess(ProcessHandle child, bool block, int* exitCode) {
+  if (!child.Valid()) return false;
+  return Reap(static_cast<pid_t>(child.Native()), block, exitCode) > 0;
+}
+
+ProcessHandle WaitAnyProcess(bool block, int* exitCode) {
+  const pid_t pid = Reap(-1, block, exitCode);
+  return pid > 0 ? ProcessHandle::FromNative(pid) : ProcessHandle();
 }
 
 }  // namespace platform

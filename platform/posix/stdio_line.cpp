@@ -75,9 +75,13 @@ int PollUntil(pollfd* fds, nfds_t n, int ms) {
 
 }  // namespace
 
-StdioEnd StdioEndOf(int fd) {
+StreamHandle StandardInput() { return HandleOfDescriptor<StreamHandleKind>(STDIN_FILENO); }
+StreamHandle StandardOutput() { return HandleOfDescriptor<StreamHandleKind>(STDOUT_FILENO); }
+
+StdioEnd StdioEndOf(StreamHandle stream) {
+  const int fd = DescriptorOf(stream);
   StdioEnd end;
-  end.fd = fd;
+  end.stream = stream;
   struct stat st {};
   end.socket = fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
   return end;
@@ -85,10 +89,10 @@ StdioEnd StdioEndOf(int fd) {
 
 IoResult StdioRead(const StdioEnd& end, void* buffer, int count) {
   if (count <= 0) return NothingAsked();
+  const int fd = DescriptorOf(end.stream);
   for (;;) {
-    const ssize_t n = end.socket
-                          ? recv(end.fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT)
-                          : read(end.fd, buffer, static_cast<std::size_t>(count));
+    const ssize_t n = end.socket ? recv(fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT)
+                                 : read(fd, buffer, static_cast<std::size_t>(count));
     if (n < 0 && errno == EINTR) continue;
     // Would-block comes only when the board itself made the descriptor
     // non-blocking, or another process took the bytes after the wait.
@@ -98,13 +102,14 @@ IoResult StdioRead(const StdioEnd& end, void* buffer, int count) {
 
 IoResult StdioWrite(const StdioEnd& end, const void* buffer, int count) {
   if (count <= 0) return NothingAsked();
+  const int fd = DescriptorOf(end.stream);
   for (;;) {
     ssize_t n = 0;
     if (end.socket) {
-      n = send(end.fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
+      n = send(fd, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
     } else {
       const int chunk = count < kWriteChunk ? count : kWriteChunk;
-      n = write(end.fd, buffer, static_cast<std::size_t>(chunk));
+      n = write(fd, buffer, static_cast<std::size_t>(chunk));
     }
     if (n < 0 && errno == EINTR) continue;
     return CallResult(n);
@@ -113,7 +118,9 @@ IoResult StdioWrite(const StdioEnd& end, const void* buffer, int count) {
 
 int StdioWriteChunk() { return kWriteChunk; }
 
-int WaitStdioInput(int inFd, int outFd, const Event* wake, int ms) {
+int WaitStdioInput(const StdioEnd& in, const StdioEnd& out, const Event* wake, int ms) {
+  const int inFd = DescriptorOf(in.stream);
+  const int outFd = DescriptorOf(out.stream);
   pollfd fds[3];
   nfds_t n = 0;
   int inIndex = -1;
@@ -141,7 +148,8 @@ int WaitStdioInput(int inFd, int outFd, const Event* wake, int ms) {
   return mask;
 }
 
-int WaitStdioOutput(int outFd, const Event* wake, int ms) {
+int WaitStdioOutput(const StdioEnd& out, const Event* wake, int ms) {
+  const int outFd = DescriptorOf(out.stream);
   pollfd fds[2];
   nfds_t n = 0;
   int outIndex = -1;
@@ -170,7 +178,8 @@ void StdioNoBrokenPipeSignal() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-bool StdioTakeTerminal(int fd) {
+bool StdioTakeTerminal(StreamHandle in) {
+  const int fd = DescriptorOf(in);
   termios mode{};
   if (g_terminalFd >= 0 || fd < 0 || !isatty(fd) || tcgetattr(fd, &mode) != 0) return false;
   termios raw = mode;
@@ -189,7 +198,9 @@ void StdioGiveBackTerminal() {
   g_terminalFd = -1;
 }
 
-void StdioReleaseEnds(int inFd, int outFd) {
+void StdioReleaseEnds(StreamHandle in, StreamHandle out) {
+  const int inFd = DescriptorOf(in);
+  const int outFd = DescriptorOf(out);
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   for (int fd : {inFd, outFd}) {
     if (fd < 0 || fd == null) continue;

@@ -26,7 +26,7 @@ TEST_F(Dispatch, WithoutALineEveryProcedureIsSafe) {
   EXPECT_FALSE(CommSendChar('x'));
   EXPECT_EQ(CommGetChar(), '\0');
   EXPECT_FALSE(CommOpenPort(1, 38400, 8, 'N', 1));
-  CommOpenHandle(5);
+  CommOpenHandle(platform::LineHandleFromNumber(5));
   CommSetDtr(false);
   CommClose();
   ReaderThreadEntry(nullptr);  // no object: return at once
@@ -62,7 +62,7 @@ TEST_F(Dispatch, ATelnetSessionThroughTheProcedures) {
   auto [door, caller] = MakeLoopbackPair();
   TelnetPeer peer(caller);
   CommCreate(kTelnetLine);
-  CommOpenHandle(door);
+  CommOpenHandle(platform::LineHandleFromNumber(door));
   ASSERT_TRUE(ActiveComm->InitSucceeded());
   EXPECT_TRUE(CommCarrier());
   for (char c : std::string("Hi")) EXPECT_TRUE(CommSendChar(c));

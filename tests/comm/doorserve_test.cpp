@@ -69,7 +69,7 @@ class Doorserve : public ::testing::Test {
     request.outputPath = (work_ / "out.txt").string();
     int error = 0;
     pid_ = platform::SpawnProcess(request, &error);
-    if (pid_ < 0) return 0;
+    if (!pid_.Valid()) return 0;
     const std::string marker = "listening on 127.0.0.1:";
     const auto start = Clock::now();
     while (MsSince(start) < 10000) {
@@ -88,7 +88,7 @@ class Doorserve : public ::testing::Test {
     const auto start = Clock::now();
     int code = -1;
     while (MsSince(start) < ms) {
-      if (platform::WaitProcess(pid_, false, &code) == pid_) return code;
+      if (platform::WaitProcess(pid_, false, &code)) return code;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
@@ -97,7 +97,7 @@ class Doorserve : public ::testing::Test {
   fs::path server_;
   fs::path work_;
   fs::path door_;
-  int pid_ = -1;
+  platform::ProcessHandle pid_;
 };
 
 TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
@@ -145,7 +145,7 @@ TEST_F(Doorserve, RefusesUnknownOptions) {
   request.outputPath = (work_ / "out.txt").string();
   int error = 0;
   pid_ = platform::SpawnProcess(request, &error);
-  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(pid_.Valid());
   EXPECT_EQ(WaitServer(5000), 2);
   EXPECT_NE(ReadFile(work_ / "out.txt").find("usage: doorserve"), std::string::npos);
 }

@@ -110,7 +110,7 @@ TEST_F(SerialLine, OpenPortOpensThePortByNumberAndSetsTheLine) {
     EXPECT_EQ(line_->GetBaudRate(), c.wantBaud);
     EXPECT_TRUE(modem_->Dtr());
     EXPECT_TRUE(line_->InitSucceeded());
-    EXPECT_EQ(line_->GetHandle(), modem_->Descriptor());
+    EXPECT_EQ(line_->GetHandle(), modem_->Handle());
     EXPECT_EQ(line_->ErrorText, "");
   }
   // Each open let go of the port before.
@@ -122,7 +122,7 @@ TEST_F(SerialLine, PortThatCannotOpenFailsWithItsText) {
   EXPECT_FALSE(line_->OpenPortNumber(9));
   EXPECT_EQ(line_->ErrorText, "Unable to open communications port");
   EXPECT_FALSE(line_->InitSucceeded());
-  EXPECT_EQ(line_->GetHandle(), -1);
+  EXPECT_EQ(line_->GetHandle(), CommHandle());
   EXPECT_FALSE(line_->Carrier());
 
   // The line settings then fail on the missing port and say why.
@@ -134,7 +134,7 @@ TEST_F(SerialLine, PortThatCannotOpenFailsWithItsText) {
 
 TEST_F(SerialLine, OpenHandleKeepsTheBoardsSpeedAndSets8N1) {
   modem_->SetSpeed(19200);
-  line_->OpenHandle(7);
+  line_->OpenHandle(platform::LineHandleFromNumber(7));
   EXPECT_EQ(modem_->AdoptedHandles(), std::vector<int>{7});
   EXPECT_TRUE(modem_->OpenedPaths().empty());
   const platform::SerialLine set = modem_->LastLine();
@@ -142,18 +142,18 @@ TEST_F(SerialLine, OpenHandleKeepsTheBoardsSpeedAndSets8N1) {
   EXPECT_EQ(set.dataBits, 8);
   EXPECT_EQ(set.parity, 'N');
   EXPECT_EQ(line_->GetBaudRate(), 19200);
-  EXPECT_EQ(line_->GetHandle(), 7);
+  EXPECT_EQ(line_->GetHandle(), platform::LineHandleFromNumber(7));
   EXPECT_TRUE(line_->InitSucceeded());
 }
 
 TEST_F(SerialLine, HandleThatIsNoLineIsNeverReadOrWritten) {
   modem_->RefuseAdopt(ENOTTY);
   modem_->PushInput("secret");
-  line_->OpenHandle(3);
+  line_->OpenHandle(platform::LineHandleFromNumber(3));
   EXPECT_FALSE(line_->InitSucceeded());
   EXPECT_EQ(line_->ErrorText.rfind("Error setting up communications parameters: #25 / ", 0), 0u)
       << line_->ErrorText;
-  EXPECT_EQ(line_->GetHandle(), 3);
+  EXPECT_EQ(line_->GetHandle(), platform::LineHandleFromNumber(3));
   EXPECT_FALSE(line_->Carrier());
   line_->SendChar('x');
   Pause(100);
@@ -306,15 +306,15 @@ TEST_F(SerialLine, StopThreadsTwiceIsHarmlessAndTheThreadStartsAgain) {
 }
 
 TEST_F(SerialLine, ResumeAfterOpenHandleTakesOverTheSameHandleAgain) {
-  line_->OpenHandle(42);
+  line_->OpenHandle(platform::LineHandleFromNumber(42));
   line_->PauseCom(true);
-  EXPECT_EQ(line_->GetHandle(), -1);
+  EXPECT_EQ(line_->GetHandle(), CommHandle());
   EXPECT_FALSE(line_->Carrier());
   EXPECT_EQ(modem_->ClosesOfOwnPorts(), 0);  // the board's handle stays open
   line_->ResumeCom(true);
   EXPECT_EQ(modem_->AdoptedHandles(), (std::vector<int>{42, 42}));
   EXPECT_TRUE(modem_->OpenedPaths().empty());
-  EXPECT_EQ(line_->GetHandle(), 42);
+  EXPECT_EQ(line_->GetHandle(), platform::LineHandleFromNumber(42));
   modem_->PushInput("r");
   EXPECT_EQ(Receive(1), "r");
 }
@@ -458,7 +458,7 @@ TEST_F(SerialLine, CloseStopsTheThreadAndClosesThePortOnce) {
   line_->Close();
   EXPECT_EQ(modem_->ClosesOfOwnPorts(), 1);
   EXPECT_FALSE(modem_->IsOpen());
-  EXPECT_EQ(line_->GetHandle(), -1);
+  EXPECT_EQ(line_->GetHandle(), CommHandle());
   EXPECT_FALSE(line_->Carrier());
 }
 

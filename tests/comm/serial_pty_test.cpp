@@ -84,10 +84,10 @@ class PtyLine : public ::testing::Test {
 };
 
 TEST_F(PtyLine, OpenHandleMakesTheLineRaw8N1AndKeepsItsSpeed) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   EXPECT_TRUE(line_.InitSucceeded()) << line_.ErrorText;
   EXPECT_EQ(line_.ErrorText, "");
-  EXPECT_EQ(line_.GetHandle(), slave_);
+  EXPECT_EQ(line_.GetHandle(), platform::LineHandleFromNumber(slave_));
   const termios t = SettingsOf(slave_);
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
   EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP), 0u);
@@ -105,7 +105,7 @@ TEST_F(PtyLine, OpenHandleMakesTheLineRaw8N1AndKeepsItsSpeed) {
 // of the format only the speed, the odd and mark bits and the stop bits can
 // be seen here (the port double shows the rest).
 TEST_F(PtyLine, SetLineSetsSpeedParityKindAndOneStopBit) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   struct Case {
     std::int32_t baud;
     char parity;
@@ -136,7 +136,7 @@ TEST_F(PtyLine, SetLineSetsSpeedParityKindAndOneStopBit) {
 // Modems report rates such as 14400 that the port cannot be set to: the
 // port keeps its speed, the rest of the line is still made raw 8N1.
 TEST_F(PtyLine, SpeedWithoutASettingIsRefusedAndTheRestIsStillSet) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   line_.SetLine(38400, 'O', 7, 1);
   for (std::int32_t baud : {14400, 28800, 0, 123}) {
     SCOPED_TRACE(baud);
@@ -150,7 +150,7 @@ TEST_F(PtyLine, SpeedWithoutASettingIsRefusedAndTheRestIsStillSet) {
 }
 
 TEST_F(PtyLine, BytesGoBothWaysUntranslated) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   // CR, LF, ^C, ^S, ^Q, DEL and 255 mean nothing special on a raw line.
   const std::string in = std::string("a\r\nb\x03\x13\x11\x7f\xff", 10) + std::string(1, '\0');
   ASSERT_EQ(write(master_, in.data(), in.size()), static_cast<ssize_t>(in.size()));
@@ -172,7 +172,7 @@ TEST_F(PtyLine, BytesGoBothWaysUntranslated) {
 }
 
 TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   EXPECT_FALSE(line_.Carrier());
   std::uint8_t lineStatus = 0;
   std::uint8_t modemStatus = 0xFF;
@@ -189,7 +189,7 @@ TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
 }
 
 TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   close(master_);
   master_ = -1;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -205,13 +205,13 @@ TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {
 TEST_F(PtyLine, TakenOverHandleKeepsItsModeAndStaysOpen) {
   const int before = fcntl(slave_, F_GETFL);
   ASSERT_EQ(before & O_NONBLOCK, 0);
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   EXPECT_EQ(fcntl(slave_, F_GETFL), before);
   line_.Close();
-  EXPECT_EQ(line_.GetHandle(), -1);
+  EXPECT_EQ(line_.GetHandle(), CommHandle());
   EXPECT_EQ(fcntl(slave_, F_GETFL), before);
   line_.ResumeCom(true);
-  EXPECT_EQ(line_.GetHandle(), slave_);
+  EXPECT_EQ(line_.GetHandle(), platform::LineHandleFromNumber(slave_));
   EXPECT_TRUE(line_.SendChar('r'));
   EXPECT_EQ(ReadMaster(1, 2000), "r");
 }
@@ -219,7 +219,7 @@ TEST_F(PtyLine, TakenOverHandleKeepsItsModeAndStaysOpen) {
 TEST_F(PtyLine, BlockingHandleIsNeverWaitedOn) {
   auto port = platform::MakeSerialPort();
   int error = 0;
-  ASSERT_TRUE(port->Adopt(slave_, &error));
+  ASSERT_TRUE(port->Adopt(platform::LineHandleFromNumber(slave_), &error));
   char block[16];
   const auto start = Clock::now();
   EXPECT_EQ(port->ReadSome(block, sizeof block).count, 0);  // nothing there
@@ -238,7 +238,7 @@ TEST_F(PtyLine, BlockingHandleIsNeverWaitedOn) {
 }
 
 TEST_F(PtyLine, FlowControlSwitchesOnWhatIsAsked) {
-  line_.OpenHandle(slave_);
+  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   line_.SetFlowControl(true, false, false);
   EXPECT_EQ(SettingsOf(slave_).c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON));
   line_.SetFlowControl(false, true, false);
@@ -251,7 +251,7 @@ TEST_F(PtyLine, PortOpenedByPathIsPrivateNonBlockingAndNotInherited) {
   int error = -1;
   ASSERT_TRUE(port->Open(slavePath_, &error));
   EXPECT_EQ(error, 0);
-  const int fd = port->Descriptor();
+  const int fd = static_cast<int>(platform::LineHandleNumber(port->Handle()));
   ASSERT_GE(fd, 0);
   EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
@@ -260,7 +260,7 @@ TEST_F(PtyLine, PortOpenedByPathIsPrivateNonBlockingAndNotInherited) {
   EXPECT_EQ(r.count, 0);
   EXPECT_FALSE(r.Failed());
   port->Close();
-  EXPECT_EQ(port->Descriptor(), -1);
+  EXPECT_FALSE(port->Handle().Valid());
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
 }
 
@@ -271,11 +271,11 @@ TEST(SerialPortOpen, WhatIsNoSerialLineIsRefused) {
   EXPECT_EQ(error, ENOENT);
   EXPECT_FALSE(port->Open("/dev/null", &error));
   EXPECT_EQ(error, ENOTTY);
-  EXPECT_FALSE(port->Adopt(-1, &error));
+  EXPECT_FALSE(port->Adopt(platform::LineHandle(), &error));
   EXPECT_EQ(error, EBADF);
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
-  EXPECT_FALSE(port->Adopt(pipeFds[0], &error));
+  EXPECT_FALSE(port->Adopt(platform::LineHandleFromNumber(pipeFds[0]), &error));
   EXPECT_EQ(error, ENOTTY);
   const platform::IoResult never = port->ReadSome(&error, 1);  // never read
   EXPECT_EQ(never.error, platform::IoError::Other);
@@ -292,7 +292,7 @@ TEST(SerialLineOnAPipe, HandleThatIsNoLineIsLeftUntouched) {
   ASSERT_EQ(write(pipeFds[1], "board", 5), 5);
   SerialComm line;
   CommInstallForTest(&line, kSerialLine);
-  line.OpenHandle(pipeFds[0]);
+  line.OpenHandle(platform::LineHandleFromNumber(pipeFds[0]));
   EXPECT_FALSE(line.InitSucceeded());
   EXPECT_EQ(line.ErrorText.rfind("Error setting up communications parameters: #25 / ", 0), 0u)
       << line.ErrorText;

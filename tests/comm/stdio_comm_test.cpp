@@ -25,6 +25,9 @@
 
 namespace {
 
+// The test's pipes and sockets as the streams the line is given.
+platform::StreamHandle Stream(int fd) { return platform::StreamHandle::FromNative(fd); }
+
 // Every byte value, then a pattern in which every seventh byte is 255.
 std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
@@ -220,7 +223,9 @@ void Queue(StdioComm& comm, const std::string& data) {
 
 class StdioLine : public ::testing::TestWithParam<Transport> {
  protected:
-  StdioLine() : line_(GetParam()), comm_(line_.doorIn, line_.doorOut) { comm_.OpenHandle(0); }
+  StdioLine() : line_(GetParam()), comm_(Stream(line_.doorIn), Stream(line_.doorOut)) {
+    comm_.OpenHandle(CommHandle());
+  }
   ~StdioLine() override { comm_.StopThreads(); }
 
   BoardLine line_;
@@ -387,10 +392,10 @@ TEST_P(StdioStream, CloseLetsGoOfBothEndsSoTheBoardSeesTheEnd) {
   ASSERT_TRUE(comm_.DrainOutput(2000));
   comm_.SetDtr(true);  // nothing happens
   EXPECT_TRUE(comm_.Carrier());
-  EXPECT_EQ(comm_.GetHandle(), line_.doorIn);
+  EXPECT_EQ(comm_.GetHandle(), platform::AsLine(Stream(line_.doorIn)));
   comm_.SetDtr(false);
   EXPECT_FALSE(comm_.Carrier());
-  EXPECT_EQ(comm_.GetHandle(), -1);
+  EXPECT_EQ(comm_.GetHandle(), CommHandle());
   EXPECT_EQ(ReadBytes(line_.boardRead, 3, 1000), "bye");
   EXPECT_TRUE(SeesEnd(line_.boardRead, 1000));
   // The door's descriptor numbers stay taken (now the null device), so no
@@ -413,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, StdioStream,
 // Cases of one transport.
 class StdioPipes : public ::testing::Test {
  protected:
-  StdioPipes() : line_(Transport::Pipes), comm_(line_.doorIn, line_.doorOut) {}
+  StdioPipes() : line_(Transport::Pipes), comm_(Stream(line_.doorIn), Stream(line_.doorOut)) {}
   ~StdioPipes() override { comm_.StopThreads(); }
 
   BoardLine line_;
@@ -421,7 +426,7 @@ class StdioPipes : public ::testing::Test {
 };
 
 TEST_F(StdioPipes, ClosedOutputIsNoticedWhileTheDoorSendsNothing) {
-  comm_.OpenHandle(0);
+  comm_.OpenHandle(CommHandle());
   line_.StopReading(Transport::Pipes);
   EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
 }
@@ -429,7 +434,7 @@ TEST_F(StdioPipes, ClosedOutputIsNoticedWhileTheDoorSendsNothing) {
 TEST_F(StdioPipes, FullOutputHoldsTheWriterInABoundedWait) {
   // The smallest pipe the system allows: it fills after a page.
   ASSERT_GT(fcntl(line_.doorOut, F_SETPIPE_SZ, 4096), 0);
-  comm_.OpenHandle(0);
+  comm_.OpenHandle(CommHandle());
   const std::string data = Pattern(StdioComm::kBufferBytes);
   Queue(comm_, data);
   ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, 2000));
@@ -460,7 +465,7 @@ TEST_F(StdioPipes, InputAlreadyAtItsEndHasNoCarrier) {
   // A board that started the door with nothing on its input.
   CloseIfOpen(line_.boardWrite);
   const auto start = Clock::now();
-  comm_.OpenHandle(0);
+  comm_.OpenHandle(CommHandle());
   EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
   EXPECT_LT(MsSince(start), 1000);
   comm_.SendChar('x');  // must neither crash nor hang
@@ -469,8 +474,8 @@ TEST_F(StdioPipes, InputAlreadyAtItsEndHasNoCarrier) {
 }
 
 TEST_F(StdioPipes, FixedAnswersOfAStandardLine) {
-  comm_.OpenHandle(7);  // the handle is not used
-  EXPECT_EQ(comm_.GetHandle(), line_.doorIn);
+  comm_.OpenHandle(platform::LineHandleFromNumber(7));  // the handle is not used
+  EXPECT_EQ(comm_.GetHandle(), platform::AsLine(Stream(line_.doorIn)));
   EXPECT_EQ(comm_.GetBaudRate(), 115200);
   EXPECT_TRUE(comm_.OpenPort(2, 2400, 7, 'E', 2));
   comm_.SetLine(300, 'O', 7, 2);
@@ -484,7 +489,7 @@ TEST_F(StdioPipes, FixedAnswersOfAStandardLine) {
 }
 
 TEST_F(StdioPipes, PurgedInputIsGoneAndLaterBytesStillArrive) {
-  comm_.OpenHandle(0);
+  comm_.OpenHandle(CommHandle());
   ASSERT_TRUE(WriteAll(line_.boardWrite, "old"));
   ASSERT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == 3; }, 2000));
   comm_.PurgeInput();

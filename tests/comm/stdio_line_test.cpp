@@ -19,6 +19,12 @@
 
 namespace {
 
+// The test's descriptors as the line's streams and ends; -1 is none.
+platform::StreamHandle Stream(int fd) {
+  return fd < 0 ? platform::StreamHandle() : platform::StreamHandle::FromNative(fd);
+}
+platform::StdioEnd End(int fd) { return platform::StdioEndOf(Stream(fd)); }
+
 struct Pipe {
   int readEnd = -1;
   int writeEnd = -1;
@@ -47,9 +53,9 @@ TEST(StdioLineCalls, KnowsASocketFromOtherDescriptors) {
   Pipe pipe;
   int s[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s), 0);
-  EXPECT_TRUE(platform::StdioEndOf(s[0]).socket);
-  EXPECT_FALSE(platform::StdioEndOf(pipe.readEnd).socket);
-  EXPECT_FALSE(platform::StdioEndOf(-1).socket);
+  EXPECT_TRUE(End(s[0]).socket);
+  EXPECT_FALSE(End(pipe.readEnd).socket);
+  EXPECT_FALSE(End(-1).socket);
   close(s[0]);
   close(s[1]);
 }
@@ -58,7 +64,7 @@ TEST(StdioLineCalls, ReadReportsBytesThenTheEnd) {
   Pipe pipe;
   ASSERT_EQ(write(pipe.writeEnd, "ab", 2), 2);
   pipe.CloseWrite();
-  const platform::StdioEnd end = platform::StdioEndOf(pipe.readEnd);
+  const platform::StdioEnd end = End(pipe.readEnd);
   char block[8];
   platform::IoResult r = platform::StdioRead(end, block, sizeof block);
   EXPECT_EQ(r.error, platform::IoError::None);
@@ -66,7 +72,7 @@ TEST(StdioLineCalls, ReadReportsBytesThenTheEnd) {
   r = platform::StdioRead(end, block, sizeof block);  // the end: nothing moved, no failure
   EXPECT_EQ(r.error, platform::IoError::None);
   EXPECT_EQ(r.count, 0);
-  r = platform::StdioRead(platform::StdioEndOf(-1), block, sizeof block);
+  r = platform::StdioRead(End(-1), block, sizeof block);
   EXPECT_EQ(r.error, platform::IoError::Other);
   EXPECT_EQ(r.code, EBADF);
 }
@@ -74,8 +80,8 @@ TEST(StdioLineCalls, ReadReportsBytesThenTheEnd) {
 TEST(StdioLineCalls, OneWriteToAPipeTakesAtMostOneChunk) {
   Pipe pipe;
   const std::string big(3 * static_cast<std::size_t>(platform::StdioWriteChunk()), 'w');
-  const platform::IoResult r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd), big.data(),
-                                                    static_cast<int>(big.size()));
+  const platform::IoResult r =
+      platform::StdioWrite(End(pipe.writeEnd), big.data(), static_cast<int>(big.size()));
   EXPECT_EQ(r.error, platform::IoError::None);
   EXPECT_EQ(r.count, platform::StdioWriteChunk());
 }
@@ -91,7 +97,7 @@ TEST(StdioLineCalls, BrokenPipeIsAResultNotASignal) {
   platform::IoResult r;
   std::thread writer([&] {
     platform::StdioNoBrokenPipeSignal();
-    r = platform::StdioWrite(platform::StdioEndOf(pipe.writeEnd), "x", 1);
+    r = platform::StdioWrite(End(pipe.writeEnd), "x", 1);
   });
   writer.join();
   sigaction(SIGPIPE, &saved, nullptr);
@@ -106,28 +112,30 @@ TEST(StdioLineCalls, WaitsReportWhatHappened) {
   ASSERT_TRUE(wake.Create(false));
 
   auto start = Clock::now();
-  EXPECT_EQ(platform::WaitStdioInput(in.readEnd, out.writeEnd, &wake, 100), 0);
+  EXPECT_EQ(platform::WaitStdioInput(End(in.readEnd), End(out.writeEnd), &wake, 100), 0);
   EXPECT_GE(MsSince(start), 90);
 
   ASSERT_EQ(write(in.writeEnd, "i", 1), 1);
-  EXPECT_EQ(platform::WaitStdioInput(in.readEnd, out.writeEnd, &wake, 1000),
+  EXPECT_EQ(platform::WaitStdioInput(End(in.readEnd), End(out.writeEnd), &wake, 1000),
             platform::kStdioInputReady);
-  EXPECT_EQ(platform::WaitStdioInput(-1, out.writeEnd, &wake, 50), 0);  // input left out
+  EXPECT_EQ(platform::WaitStdioInput(End(-1), End(out.writeEnd), &wake, 50), 0);  // input left out
 
   wake.Set();
-  EXPECT_EQ(platform::WaitStdioInput(-1, out.writeEnd, &wake, 1000), platform::kStdioWakeSet);
-  EXPECT_EQ(platform::WaitStdioOutput(out.writeEnd, &wake, 1000),
+  EXPECT_EQ(platform::WaitStdioInput(End(-1), End(out.writeEnd), &wake, 1000),
+            platform::kStdioWakeSet);
+  EXPECT_EQ(platform::WaitStdioOutput(End(out.writeEnd), &wake, 1000),
             platform::kStdioOutputReady | platform::kStdioWakeSet);
   wake.Reset();
 
   out.CloseRead();
-  EXPECT_EQ(platform::WaitStdioInput(-1, out.writeEnd, &wake, 1000), platform::kStdioOutputGone);
+  EXPECT_EQ(platform::WaitStdioInput(End(-1), End(out.writeEnd), &wake, 1000),
+            platform::kStdioOutputGone);
 }
 
 TEST(StdioLineCalls, ReleasedEndsStayTakenByTheNullDevice) {
   Pipe in;
   Pipe out;
-  platform::StdioReleaseEnds(in.readEnd, out.writeEnd);
+  platform::StdioReleaseEnds(Stream(in.readEnd), Stream(out.writeEnd));
   // The board's ends see the door gone...
   char c = 0;
   EXPECT_EQ(read(out.readEnd, &c, 1), 0);

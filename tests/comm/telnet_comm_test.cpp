@@ -55,7 +55,7 @@ class TelnetLine : public ::testing::Test {
   void OpenOn(int handle) {
     CommInstallForTest(&comm_, kTelnetLine);
     comm_.SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
-    comm_.OpenHandle(handle);
+    comm_.OpenHandle(platform::LineHandleFromNumber(handle));
   }
   // The announcement, then whatever else `ms` brings.
   std::string ReadAfterAnnouncement(std::size_t bytes, int ms = 3000) {
@@ -343,7 +343,7 @@ TEST_F(TelnetLine, DtrTrueDoesNothingAndDtrFalseClosesTheLine) {
   EXPECT_TRUE(comm_.Carrier());
   comm_.SetDtr(false);
   EXPECT_FALSE(comm_.Carrier());
-  EXPECT_EQ(comm_.GetHandle(), -1);
+  EXPECT_EQ(comm_.GetHandle(), CommHandle());
   EXPECT_TRUE(peer_->WaitClosed(2000));
   comm_.Close();  // nothing more to do
   doorFd_ = -1;   // closed by the line

@@ -210,7 +210,7 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   ConsoleResetModel();
   AnsiResetForTest();
   CommCreate(kTelnetLine);
-  CommOpenHandle(board);
+  CommOpenHandle(platform::LineHandleFromNumber(board));
   ASSERT_NE(ActiveComm, nullptr);
   ASSERT_FALSE(ActiveComm->InitFailed) << ActiveComm->ErrorText;
 
@@ -407,7 +407,7 @@ TEST(NothingLostE2E, InactivityTextArrivesWholeBeforeTheEnd) {
         DoorSession.LastKeyTime = platform::LocalTimeNow();
         DoorSession.LastShownMinutes = 60;
         CommCreate(kTelnetLine);
-        CommOpenHandle(board);
+        CommOpenHandle(platform::LineHandleFromNumber(board));
         platform::RegisterExitProc(DoorExit);
         platform::SetTestClock({12, 5, 0, 0});
         DoorReadKey();

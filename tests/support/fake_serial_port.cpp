@@ -145,7 +145,8 @@ bool FakeSerialPort::Open(const std::string& path, int* error) {
   return true;
 }
 
-bool FakeSerialPort::Adopt(int fd, int* error) {
+bool FakeSerialPort::Adopt(platform::LineHandle port, int* error) {
+  const int fd = static_cast<int>(platform::LineHandleNumber(port));
   std::lock_guard<std::mutex> lock(mutex_);
   adopted_.push_back(fd);
   handle_ = fd;
@@ -164,9 +165,9 @@ void FakeSerialPort::Close() {
   own_ = false;
 }
 
-int FakeSerialPort::Descriptor() const {
+platform::LineHandle FakeSerialPort::Handle() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return handle_;
+  return platform::LineHandleFromNumber(handle_);
 }
 
 bool FakeSerialPort::SetReadTimeouts(int* error) {

@@ -69,9 +69,9 @@ class FakeSerialPort : public platform::SerialPort {
 
   // --- the driver's side ---
   bool Open(const std::string& path, int* error) override;
-  bool Adopt(int fd, int* error) override;
+  bool Adopt(platform::LineHandle port, int* error) override;
   void Close() override;
-  int Descriptor() const override;
+  platform::LineHandle Handle() const override;
   bool SetReadTimeouts(int* error) override;
   bool Configure(const platform::SerialLine& line, int* error) override;
   bool FlowControl(bool softwareOut, bool softwareIn, bool hardware, int* error) override;

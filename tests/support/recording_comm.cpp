@@ -28,7 +28,7 @@ bool RecordingComm::OpenPort(std::uint8_t port, std::int32_t, std::uint8_t, char
 }
 
 bool RecordingComm::OpenPortNumber(std::uint8_t port) {
-  handle_ = port;
+  handle_ = platform::LineHandleFromNumber(port);
   closed_ = false;
   return true;
 }

@@ -72,5 +72,5 @@ class RecordingComm : public CommObject {
   bool carrier_ = true;
   bool dtr_ = true;
   bool closed_ = false;
-  CommHandle handle_ = -1;
+  CommHandle handle_;
 };
