@@ -9,8 +9,11 @@
 #include "door/records.h"
 #include "screen/console_window.h"
 #include "screen/console_write.h"
+#include "screen/presenter.h"
+#include "screen/presenter_link.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
+#include "support/door_process.h"
 
 namespace {
 
@@ -175,6 +178,43 @@ TEST_F(StatusBarTest, LimitCheckRewritesTimeOnlyOnChange) {
   CheckSessionLimits();
   EXPECT_EQ(DoorSession.LastShownMinutes, 997);
   EXPECT_EQ(Row25(), help);
+}
+
+std::string g_terminalBytes;
+void KeepTerminalBytes(std::string_view bytes) { g_terminalBytes += bytes; }
+
+// The time field as the sysop reads it on a terminal (a real terminal
+// emulator replays what the presenter sent) when a minute passes on the
+// door's clock: the whole new figure, nothing left of the old one, the
+// separator in column 65 in place.
+TEST_F(StatusBarTest, TimeFieldOnTheSysopsTerminalAsAMinutePasses) {
+  struct Case {
+    std::int32_t limit;
+    const char* before;  // columns 54-65 of the terminal's row 25
+    const char* after;
+  };
+  const Case cases[] = {
+      {10, "[time] 10   \u2502", "[time] 9    \u2502"},
+      {32767, "[time] 32767\u2502", "[time] 32766\u2502"},
+  };
+  for (const Case& c : cases) {
+    SetClock(12, 0, 0);
+    CallerInfo.TimeLimit = c.limit;
+    DoorSession.LastShownMinutes = c.limit;
+    DrawStatusBar();
+    g_terminalBytes.clear();
+    PresenterStartForTest(KeepTerminalBytes);
+    PresenterFlush();
+    TerminalPicture before = RenderTerminal(g_terminalBytes, 80, 25);
+    SetClock(12, 1, 0);
+    CheckSessionLimits();
+    PresenterFlush();
+    TerminalPicture after = RenderTerminal(g_terminalBytes, 80, 25);
+    PresenterStopForTest();
+    ASSERT_TRUE(before.ok && after.ok);
+    EXPECT_NE(before.rows[24].find(c.before), std::string::npos) << before.rows[24];
+    EXPECT_NE(after.rows[24].find(c.after), std::string::npos) << after.rows[24];
+  }
 }
 
 }  // namespace
