@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE ?= cmake
 
-.PHONY: all build run serve test test-asan test-tsan fuzz fuzz-ci bench clean format format-check
+.PHONY: all build run serve test test-stress test-asan test-tsan fuzz fuzz-ci bench clean format format-check
 
 all: build
 
@@ -30,6 +30,15 @@ serve: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Before stopping: every test STRESS_RUNS times in a random order, two at a
+# time, pinned to the cores STRESS_CPUS beside two busy loops on them.
+# STRESS_TESTS narrows the run (a ctest -R pattern).
+STRESS_RUNS ?= 20
+STRESS_CPUS ?= 0,1
+STRESS_TESTS ?=
+test-stress: build
+	tests/run-stress $(BUILD) $(STRESS_RUNS) $(STRESS_CPUS) $(if $(STRESS_TESTS),-R '$(STRESS_TESTS)')
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
 test-asan:

@@ -48,7 +48,7 @@ TEST(CommEvent, TimedWaitLastsAboutItsTimeOut) {
   EXPECT_FALSE(e.WaitFor(60));
   const long long took = MsSince(start);
   EXPECT_GE(took, 55);
-  EXPECT_LT(took, 2000);
+  EXPECT_LT(took, kHangMs);
 }
 
 TEST(CommEvent, SetFromAnotherThreadWakesAWaiter) {
@@ -59,8 +59,8 @@ TEST(CommEvent, SetFromAnotherThreadWakesAWaiter) {
     e.Set();
   });
   const auto start = Clock::now();
-  EXPECT_TRUE(e.WaitFor(5000));
-  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_TRUE(e.WaitFor(kHangMs));
+  EXPECT_LT(MsSince(start), kHangMs / 2);  // woken by the set, not at the wait's end
   setter.join();
 }
 
@@ -72,13 +72,13 @@ TEST(CommEvent, ReleaseWakesAWaiter) {
   const int watched = DuplicateDescriptor(static_cast<int>(e->Platform()->Waitable().Native()));
   ASSERT_GE(watched, 0);
   std::atomic<bool> woke{false};
-  std::thread waiter([&] { woke = WaitDescriptorReadable(watched, 5000); });
+  std::thread waiter([&] { woke = WaitDescriptorReadable(watched, kHangMs); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto start = Clock::now();
   e.reset();
   waiter.join();
   EXPECT_TRUE(woke.load());
-  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_LT(MsSince(start), kHangMs / 2);  // woken by the release, not at the wait's end
   CloseDescriptor(watched);
 }
 

@@ -10,6 +10,7 @@
 #include "comm/stdio_comm.h"
 #include "comm/telnet_comm.h"
 #include "support/telnet_peer.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -66,19 +67,16 @@ TEST_F(Dispatch, ATelnetSessionThroughTheProcedures) {
   ASSERT_TRUE(ActiveComm->InitSucceeded());
   EXPECT_TRUE(CommCarrier());
   for (char c : std::string("Hi")) EXPECT_TRUE(CommSendChar(c));
-  const std::string wire = peer.ReadUntil("Hi", 3000);
+  const std::string wire = peer.ReadUntil("Hi", kHangMs);
   EXPECT_EQ(UnescapeTelnet(wire), "Hi");
 
   ASSERT_TRUE(peer.Send("1"));
-  for (int i = 0; i < 3000 && !CommCharAvailable(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(CommCharAvailable());
+  ASSERT_TRUE(WaitUntil([] { return CommCharAvailable(); }, kHangMs));
   EXPECT_EQ(CommGetChar(), '1');
 
   CommSetDtr(false);  // the sysop's hang-up
   EXPECT_FALSE(CommCarrier());
-  EXPECT_TRUE(peer.WaitClosed(2000));
+  EXPECT_TRUE(peer.WaitClosed(kHangMs));
 }
 
 TEST_F(Dispatch, InstalledObjectIsWhatTheProceduresReach) {

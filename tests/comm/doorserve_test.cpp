@@ -72,7 +72,7 @@ class Doorserve : public ::testing::Test {
     if (!pid_.Valid()) return 0;
     const std::string marker = "listening on 127.0.0.1:";
     const auto start = Clock::now();
-    while (MsSince(start) < 10000) {
+    while (MsSince(start) < kHangMs) {
       const std::string out = ReadFile(work_ / "out.txt");
       const auto at = out.find(marker);
       if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
@@ -107,13 +107,13 @@ TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
   ASSERT_TRUE(peer.Connected());
 
   const std::string offer = B({255, 251, 1, 255, 251, 3});
-  EXPECT_EQ(peer.ReadUntil(offer, 5000), offer);
+  EXPECT_EQ(peer.ReadUntil(offer, kHangMs), offer);
   // The client agrees, offers window size (refused) and already types;
   // the typed line must reach the door untouched.
   ASSERT_TRUE(peer.Send(B({255, 253, 1, 255, 253, 3, 255, 251, 31}) + "hello\n"));
-  EXPECT_EQ(peer.ReadUntil(B({255, 254, 31}), 5000), B({255, 254, 31}));
+  EXPECT_EQ(peer.ReadUntil(B({255, 254, 31}), kHangMs), B({255, 254, 31}));
 
-  const std::string report = peer.ReadUntil("end\n", 10000);
+  const std::string report = peer.ReadUntil("end\n", kHangMs);
   const std::string nodeDir = (work_ / "nodes" / "node1").string() + "/";
   EXPECT_NE(report.find("node=1 dir=" + nodeDir + "\n"), std::string::npos) << report;
   const std::string drop = ReadFile(nodeDir + "door32.sys");
@@ -133,9 +133,9 @@ TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
   EXPECT_EQ(line[8], "42");
   EXPECT_EQ(line[10], "1");
 
-  EXPECT_EQ(peer.ReadUntil("got=hello\n", 5000), "got=hello\n");
-  EXPECT_EQ(WaitServer(10000), 7);
-  EXPECT_TRUE(peer.WaitClosed(3000));
+  EXPECT_EQ(peer.ReadUntil("got=hello\n", kHangMs), "got=hello\n");
+  EXPECT_EQ(WaitServer(kHangMs), 7);
+  EXPECT_TRUE(peer.WaitClosed(kHangMs));
 }
 
 TEST_F(Doorserve, RefusesUnknownOptions) {
@@ -146,7 +146,7 @@ TEST_F(Doorserve, RefusesUnknownOptions) {
   int error = 0;
   pid_ = platform::SpawnProcess(request, &error);
   ASSERT_TRUE(pid_.Valid());
-  EXPECT_EQ(WaitServer(5000), 2);
+  EXPECT_EQ(WaitServer(kHangMs), 2);
   EXPECT_NE(ReadFile(work_ / "out.txt").find("usage: doorserve"), std::string::npos);
 }
 

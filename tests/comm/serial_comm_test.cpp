@@ -166,10 +166,10 @@ TEST_F(SerialLine, ReceivedBytesArriveInOrderPastAFullBuffer) {
   const std::string data = Pattern(100000);
   modem_->PushInput(data);
   // The buffer fills up before the door takes anything.
-  ASSERT_TRUE(WaitUntil([&] { return Status().recvUsed == SerialComm::kBufferBytes; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return Status().recvUsed == SerialComm::kBufferBytes; }, kHangMs));
   std::string got;
   const auto start = Clock::now();
-  while (got.size() < data.size() && MsSince(start) < 10000) {
+  while (got.size() < data.size() && MsSince(start) < kHangMs) {
     const std::int32_t want =
         std::min<std::int32_t>(5000, static_cast<std::int32_t>(data.size() - got.size()));
     got += Receive(want);
@@ -185,10 +185,10 @@ TEST_F(SerialLine, ArrivingBytesWakeTheMainThreadsWait) {
   });
   platform::ResetInputWake();
   const std::int64_t start = platform::MonotonicMs();
-  platform::WaitForInput(3000);
+  platform::WaitForInput(kHangMs);
   const std::int64_t took = platform::MonotonicMs() - start;
   caller.join();
-  EXPECT_LT(took, 1000);
+  EXPECT_LT(took, kHangMs / 2);  // woken by the line, not at the wait's end
   EXPECT_EQ(Receive(1), "k");
 }
 
@@ -215,13 +215,13 @@ TEST_F(SerialLine, ShortWritesStayQueuedAndGoOutLaterInOrder) {
   EXPECT_EQ(modem_->Written(), "");
   EXPECT_EQ(Status().sendUsed, 6);
   modem_->SetWriteRoom(3);
-  ASSERT_TRUE(modem_->WaitWritten(3, 2000));
-  EXPECT_TRUE(WaitUntil([&] { return Status().sendUsed == 3; }, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(3, kHangMs));
+  EXPECT_TRUE(WaitUntil([&] { return Status().sendUsed == 3; }, kHangMs));
   EXPECT_EQ(Send("world"), "world");
   modem_->SetWriteRoom(-1);
-  ASSERT_TRUE(modem_->WaitWritten(11, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(11, kHangMs));
   EXPECT_EQ(modem_->Written(), "hello world");
-  EXPECT_TRUE(WaitUntil([&] { return Status().sendUsed == 0; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Status().sendUsed == 0; }, kHangMs));
 }
 
 TEST_F(SerialLine, EveryByteValueGoesOutUnchanged) {
@@ -230,7 +230,7 @@ TEST_F(SerialLine, EveryByteValueGoesOutUnchanged) {
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
   all += std::string(3, static_cast<char>(255));
   for (char c : all) ASSERT_TRUE(line_->SendChar(c));
-  ASSERT_TRUE(modem_->WaitWritten(all.size(), 2000));
+  ASSERT_TRUE(modem_->WaitWritten(all.size(), kHangMs));
   EXPECT_EQ(modem_->Written(), all);
 }
 
@@ -242,7 +242,7 @@ TEST_F(SerialLine, WriteThatFailsKeepsTheBytesAndIsTriedAgain) {
   EXPECT_EQ(modem_->Written(), "");
   EXPECT_EQ(Status().sendUsed, 3);
   modem_->FailWrites(0);  // nothing new is queued: the thread retries by itself
-  ASSERT_TRUE(modem_->WaitWritten(3, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(3, kHangMs));
   EXPECT_EQ(modem_->Written(), "abc");
 }
 
@@ -301,7 +301,7 @@ TEST_F(SerialLine, StopThreadsTwiceIsHarmlessAndTheThreadStartsAgain) {
   EXPECT_TRUE(line_->InitSucceeded());
   EXPECT_FALSE(line_->StartThreads());  // already running
   EXPECT_TRUE(line_->SendChar('y'));
-  ASSERT_TRUE(modem_->WaitWritten(1, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(1, kHangMs));
   EXPECT_EQ(modem_->Written(), "y");
 }
 
@@ -329,7 +329,7 @@ TEST_F(SerialLine, ResumeAfterOpenPortOpensThePortByNumberAgain) {
   EXPECT_TRUE(modem_->AdoptedHandles().empty());
   EXPECT_TRUE(line_->Carrier());
   EXPECT_TRUE(line_->SendChar('z'));
-  ASSERT_TRUE(modem_->WaitWritten(1, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(1, kHangMs));
   EXPECT_EQ(modem_->Written(), "z");
 }
 
@@ -347,7 +347,7 @@ TEST_F(SerialLine, PauseWithoutClosingKeepsThePort) {
 TEST_F(SerialLine, PurgeEmptiesTheQueuesAndThePort) {
   ASSERT_TRUE(line_->OpenPort(1, 38400, 8, 'N', 1));
   modem_->PushInput("junk");
-  ASSERT_TRUE(WaitUntil([&] { return Status().recvUsed == 4; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return Status().recvUsed == 4; }, kHangMs));
   line_->PurgeInput();
   EXPECT_FALSE(line_->CharAvailable());
   EXPECT_EQ(modem_->Purges(true), 1);
@@ -358,7 +358,7 @@ TEST_F(SerialLine, PurgeEmptiesTheQueuesAndThePort) {
   EXPECT_EQ(modem_->Purges(false), 1);
   modem_->SetWriteRoom(-1);
   Send("k");
-  ASSERT_TRUE(modem_->WaitWritten(1, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(1, kHangMs));
   EXPECT_EQ(modem_->Written(), "k");
 }
 
@@ -371,7 +371,7 @@ TEST_F(SerialLine, DrainOutputWaitsUntilThePortTookEverything) {
     Pause(100);
     modem_->SetWriteRoom(-1);
   });
-  EXPECT_TRUE(line_->DrainOutput(5000));
+  EXPECT_TRUE(line_->DrainOutput(kHangMs));
   modem.join();
   EXPECT_TRUE(modem_->Written() == data);
 
@@ -409,7 +409,7 @@ TEST_F(SerialLine, PortThreadNeverSpins) {
       {"receive buffer full",
        [](SerialLine& t) {
          t.modem_->PushInput(std::string(SerialComm::kBufferBytes + 100, 'r'));
-         WaitUntil([&] { return t.Status().recvUsed == SerialComm::kBufferBytes; }, 3000);
+         WaitUntil([&] { return t.Status().recvUsed == SerialComm::kBufferBytes; }, kHangMs);
        }},
       {"no room in the port",
        [](SerialLine& t) {
@@ -470,7 +470,7 @@ TEST_F(SerialLine, SendStringFlushOutputAndSendBlockEx) {
   line_->SendString(std::string(300, 's'));  // a text holds at most 255
   line_->FlushOutput(nullptr);
   EXPECT_LE(Status().sendUsed, 1);
-  ASSERT_TRUE(modem_->WaitWritten(258, 2000));
+  ASSERT_TRUE(modem_->WaitWritten(258, kHangMs));
   EXPECT_EQ(modem_->Written(), "one" + std::string(255, 's'));
 }
 

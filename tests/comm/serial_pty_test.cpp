@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -20,6 +20,7 @@
 #include "comm/serial_comm.h"
 #include "platform/serial.h"
 #include "support/fake_serial_port.h"
+#include "support/thread_activity.h"
 #include "support/waiting.h"
 
 namespace {
@@ -189,13 +190,16 @@ TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
 }
 
 TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {
+  const std::vector<int> before = ThreadIds();
   line_.OpenHandle(platform::LineHandleFromNumber(slave_));
+  const std::vector<int> port = NewThreads(before, ThreadIds());
+  ASSERT_FALSE(port.empty());
   close(master_);
   master_ = -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_LT(CpuSeconds() - before, 0.04);
+  // A thread that notices the hang-up and then waits wakes a few times; one
+  // that polls a line at its end wakes at every turn.
+  const ThreadActivity activity = WatchThreads(0, port, 400);
+  EXPECT_TRUE(Blocks(activity, 5)) << Describe(activity);
   EXPECT_FALSE(line_.CharAvailable());
   EXPECT_TRUE(line_.SendChar('x'));  // queued; there is nobody to take it
 }
@@ -220,18 +224,28 @@ TEST_F(PtyLine, BlockingHandleIsNeverWaitedOn) {
   auto port = platform::MakeSerialPort();
   int error = 0;
   ASSERT_TRUE(port->Adopt(platform::LineHandleFromNumber(slave_), &error));
-  char block[16];
-  const auto start = Clock::now();
-  EXPECT_EQ(port->ReadSome(block, sizeof block).count, 0);  // nothing there
-  // Far more than the pseudo-terminal holds while nobody reads the master.
-  const std::string big(4096, 'w');
-  long written = 0;
-  for (int i = 0; i < 200; ++i) {
-    const platform::IoResult r = port->WriteSome(big.data(), static_cast<int>(big.size()));
-    ASSERT_FALSE(r.Failed());
-    written += r.count;
+  // A read or write that waited would wait for ever: nobody reads the
+  // master, nobody writes it.  The test gives them a hang's bound and then
+  // frees them by closing the master.
+  auto io = std::async(std::launch::async, [&] {
+    char block[16];
+    EXPECT_EQ(port->ReadSome(block, sizeof block).count, 0);  // nothing there
+    // Far more than the pseudo-terminal holds while nobody reads the master.
+    const std::string big(4096, 'w');
+    long written = 0;
+    for (int i = 0; i < 200; ++i) {
+      const platform::IoResult r = port->WriteSome(big.data(), static_cast<int>(big.size()));
+      EXPECT_FALSE(r.Failed());
+      if (r.count > 0) written += r.count;
+    }
+    return written;
+  });
+  if (io.wait_for(std::chrono::milliseconds(kHangMs)) != std::future_status::ready) {
+    ADD_FAILURE() << "the port waited on a blocking handle";
+    close(master_);
+    master_ = -1;
   }
-  EXPECT_LT(MsSince(start), 1000);
+  const long written = io.get();
   EXPECT_GT(written, 0);
   EXPECT_LT(written, 200L * 4096);
   port->Close();
@@ -297,7 +311,6 @@ TEST(SerialLineOnAPipe, HandleThatIsNoLineIsLeftUntouched) {
   EXPECT_EQ(line.ErrorText.rfind("Error setting up communications parameters: #25 / ", 0), 0u)
       << line.ErrorText;
   EXPECT_FALSE(line.Carrier());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(line.CharAvailable());
   line.Close();
   CommInstallForTest(nullptr, kLocalLine);

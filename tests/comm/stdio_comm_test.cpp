@@ -15,12 +15,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/wait.h"
+#include "support/thread_activity.h"
 #include "support/waiting.h"
 
 namespace {
@@ -221,15 +221,22 @@ void Queue(StdioComm& comm, const std::string& data) {
   }
 }
 
+// Sooner than the threads' idle heartbeat could notice anything: what
+// happens within this bound was noticed by the wait itself.
+constexpr int kPromptMs = StdioComm::kWakeMs / 2;
+
 class StdioLine : public ::testing::TestWithParam<Transport> {
  protected:
   StdioLine() : line_(GetParam()), comm_(Stream(line_.doorIn), Stream(line_.doorOut)) {
+    const std::vector<int> before = ThreadIds();
     comm_.OpenHandle(CommHandle());
+    lineThreads_ = NewThreads(before, ThreadIds());
   }
   ~StdioLine() override { comm_.StopThreads(); }
 
   BoardLine line_;
   StdioComm comm_;
+  std::vector<int> lineThreads_;  // the reader and the writer
 };
 
 TEST_P(StdioLine, BytesPassUnchangedBothWaysAndInOrder) {
@@ -237,42 +244,41 @@ TEST_P(StdioLine, BytesPassUnchangedBothWaysAndInOrder) {
   const std::string bytes = Pattern(256) + "\xff\xff"
                                            "A\xff"
                                            "B";
-  Queue(comm_, bytes);
+  // A marker after the bytes shows where they end.
+  Queue(comm_, bytes + "!");
   // Exactly the bytes queued: no announcement before them, no 255 doubled.
-  EXPECT_EQ(ReadBytes(line_.boardRead, bytes.size() + 1, 1000), bytes);
-  ASSERT_TRUE(WriteAll(line_.boardWrite, bytes));
-  EXPECT_EQ(Take(comm_, bytes.size(), 3000), bytes);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadBytes(line_.boardRead, bytes.size() + 1, kHangMs), bytes + "!");
+  ASSERT_TRUE(WriteAll(line_.boardWrite, bytes + "!"));
+  EXPECT_EQ(Take(comm_, bytes.size() + 1, kHangMs), bytes + "!");
   EXPECT_FALSE(comm_.CharAvailable());
   EXPECT_TRUE(comm_.Carrier());
 }
 
 TEST_P(StdioLine, EndOfInputDropsTheCarrierPromptly) {
   ASSERT_TRUE(WriteAll(line_.boardWrite, "k"));
-  EXPECT_EQ(Take(comm_, 1, 2000), "k");
+  EXPECT_EQ(Take(comm_, 1, kHangMs), "k");
   EXPECT_TRUE(comm_.Carrier());
-  const auto start = Clock::now();
   line_.EndInput(GetParam());
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   EXPECT_EQ(comm_.GetChar(), '\0');  // no byte, and no wait without a carrier
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(", 0), 0u) << comm_.ErrorText;
 }
 
 TEST_P(StdioLine, LineGoneWakesTheMainThreadsWait) {
+  // Each wait would last its whole time-out unless the line woke it.
   platform::ResetInputWake();
   auto start = Clock::now();
   ASSERT_TRUE(WriteAll(line_.boardWrite, "w"));
-  platform::WaitForInput(5000);
-  EXPECT_LT(MsSince(start), 2000);
-  EXPECT_EQ(Take(comm_, 1, 1000), "w");
+  platform::WaitForInput(kHangMs);
+  EXPECT_LT(MsSince(start), kHangMs / 2);
+  EXPECT_EQ(Take(comm_, 1, kHangMs), "w");
   platform::ResetInputWake();
   start = Clock::now();
   line_.EndInput(GetParam());
-  platform::WaitForInput(5000);
-  EXPECT_LT(MsSince(start), 2000);
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  platform::WaitForInput(kHangMs);
+  EXPECT_LT(MsSince(start), kHangMs / 2);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
 }
 
 TEST_P(StdioLine, LeavesTheFileStatusFlagsAsTheBoardSetThem) {
@@ -281,9 +287,9 @@ TEST_P(StdioLine, LeavesTheFileStatusFlagsAsTheBoardSetThem) {
   ASSERT_GE(inFlags, 0);
   EXPECT_EQ(inFlags & O_NONBLOCK, 0);
   Queue(comm_, "flags");
-  EXPECT_EQ(ReadBytes(line_.boardRead, 5, 2000), "flags");
+  EXPECT_EQ(ReadBytes(line_.boardRead, 5, kHangMs), "flags");
   ASSERT_TRUE(WriteAll(line_.boardWrite, "in"));
-  EXPECT_EQ(Take(comm_, 2, 2000), "in");
+  EXPECT_EQ(Take(comm_, 2, kHangMs), "in");
   comm_.StopThreads();
   EXPECT_EQ(FileFlags(line_.doorIn), inFlags);
   EXPECT_EQ(FileFlags(line_.doorOut), outFlags);
@@ -298,7 +304,7 @@ TEST_P(StdioLine, StopThreadsTwiceIsHarmlessAndTheThreadsStartAgain) {
   comm_.ResumeCom(false);
   EXPECT_FALSE(comm_.StartThreads());  // already running
   EXPECT_TRUE(comm_.SendChar('y'));
-  EXPECT_EQ(ReadBytes(line_.boardRead, 2, 500), "y");
+  EXPECT_EQ(ReadBytes(line_.boardRead, 1, kHangMs), "y");  // and no 'x' before it
 }
 
 // A stop that comes while the writer resets its wake event must not be
@@ -308,22 +314,23 @@ TEST_P(StdioLine, EveryStopFindsTheThreadsFinished) {
     const auto start = std::chrono::steady_clock::now();
     comm_.StopThreads();
     const auto took = std::chrono::steady_clock::now() - start;
-    ASSERT_LT(took, std::chrono::milliseconds(StdioComm::kStopWaitMs / 2)) << "cycle " << cycle;
+    // A swallowed stop leaves the stop waiting its whole bound.
+    ASSERT_LT(took, std::chrono::milliseconds(StdioComm::kStopWaitMs)) << "cycle " << cycle;
     ASSERT_TRUE(comm_.StartThreads());
   }
 }
 
-TEST_P(StdioLine, IdleLineCostsNoProcessorTime) {
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  const double idle = CpuSeconds() - before;
+// Both threads sleep until there is something to do: over a period the
+// test measures, they wake no more than a few times, and a look at them
+// rarely finds one running.
+TEST_P(StdioLine, IdleLineLeavesTheThreadsAsleep) {
+  ASSERT_EQ(lineThreads_.size(), 2u);
+  const ThreadActivity idle = WatchThreads(0, lineThreads_, 400);
   line_.EndInput(GetParam());
-  ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
-  const double endedBefore = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  const double ended = CpuSeconds() - endedBefore;
-  EXPECT_LT(idle, 0.04);
-  EXPECT_LT(ended, 0.04);  // an input at its end reports ready for ever
+  ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
+  const ThreadActivity ended = WatchThreads(0, lineThreads_, 400);
+  EXPECT_TRUE(Blocks(idle, 5)) << Describe(idle);
+  EXPECT_TRUE(Blocks(ended, 5)) << Describe(ended);  // an input at its end reports ready for ever
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, StdioLine,
@@ -349,10 +356,10 @@ TEST_P(StdioStream, MebibyteEachWayArrivesIntact) {
   std::thread caller([&] { WriteAll(line_.boardWrite, data); });
   // Let the receive queue fill up before taking anything: the reader waits
   // for room and loses nothing.
-  EXPECT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == StdioComm::kBufferBytes; }, 5000));
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LT(CpuSeconds() - before, 0.04);  // a full queue does not make the reader spin
+  EXPECT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == StdioComm::kBufferBytes; }, kHangMs));
+  // A full queue does not make the reader spin: it waits for the door.
+  const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
+  EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
   const std::string got = Take(comm_, data.size(), 30000);
   caller.join();
   ASSERT_EQ(got.size(), data.size());
@@ -369,19 +376,19 @@ TEST_P(StdioStream, BoardThatStopsReadingDropsTheCarrierWithoutASignal) {
   sigaction(SIGPIPE, &plain, &saved);
 
   Queue(comm_, "before");
-  EXPECT_EQ(ReadBytes(line_.boardRead, 6, 2000), "before");
+  EXPECT_EQ(ReadBytes(line_.boardRead, 6, kHangMs), "before");
   line_.StopReading(GetParam());
-  const auto start = Clock::now();
   EXPECT_TRUE(WaitUntil(
       [&] {
         comm_.SendChar('z');
         return !comm_.Carrier();
       },
-      2000));
-  EXPECT_LT(MsSince(start), 2000);
+      kPromptMs));
+  // Nobody to drain to: no waiting (a drain that waited would take all of
+  // its time-out).
   const auto drainStart = Clock::now();
-  comm_.DrainOutput(1000);  // nobody to drain to: no waiting
-  EXPECT_LT(MsSince(drainStart), 100);
+  comm_.DrainOutput(kHangMs);
+  EXPECT_LT(MsSince(drainStart), kHangMs / 2);
   comm_.StopThreads();
   sigaction(SIGPIPE, &saved, nullptr);
   EXPECT_FALSE(comm_.ErrorText.empty());
@@ -389,15 +396,15 @@ TEST_P(StdioStream, BoardThatStopsReadingDropsTheCarrierWithoutASignal) {
 
 TEST_P(StdioStream, CloseLetsGoOfBothEndsSoTheBoardSeesTheEnd) {
   Queue(comm_, "bye");
-  ASSERT_TRUE(comm_.DrainOutput(2000));
+  ASSERT_TRUE(comm_.DrainOutput(kHangMs));
   comm_.SetDtr(true);  // nothing happens
   EXPECT_TRUE(comm_.Carrier());
   EXPECT_EQ(comm_.GetHandle(), platform::AsLine(Stream(line_.doorIn)));
   comm_.SetDtr(false);
   EXPECT_FALSE(comm_.Carrier());
   EXPECT_EQ(comm_.GetHandle(), CommHandle());
-  EXPECT_EQ(ReadBytes(line_.boardRead, 3, 1000), "bye");
-  EXPECT_TRUE(SeesEnd(line_.boardRead, 1000));
+  EXPECT_EQ(ReadBytes(line_.boardRead, 3, kHangMs), "bye");
+  EXPECT_TRUE(SeesEnd(line_.boardRead, kHangMs));
   // The door's descriptor numbers stay taken (now the null device), so no
   // later open can land on them and receive the caller's bytes.
   EXPECT_GE(FileFlags(line_.doorIn), 0);
@@ -428,7 +435,7 @@ class StdioPipes : public ::testing::Test {
 TEST_F(StdioPipes, ClosedOutputIsNoticedWhileTheDoorSendsNothing) {
   comm_.OpenHandle(CommHandle());
   line_.StopReading(Transport::Pipes);
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
 }
 
 TEST_F(StdioPipes, FullOutputHoldsTheWriterInABoundedWait) {
@@ -437,8 +444,8 @@ TEST_F(StdioPipes, FullOutputHoldsTheWriterInABoundedWait) {
   comm_.OpenHandle(CommHandle());
   const std::string data = Pattern(StdioComm::kBufferBytes);
   Queue(comm_, data);
-  ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, 2000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The writer has begun; the pipe holds a page of it, the rest waits.
+  ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, kHangMs));
   EXPECT_GT(SendUsed(comm_), 0);
   auto start = Clock::now();
   EXPECT_FALSE(comm_.DrainOutput(150));
@@ -447,27 +454,26 @@ TEST_F(StdioPipes, FullOutputHoldsTheWriterInABoundedWait) {
 
   // The board reads again: everything arrives and the drain completes.
   std::string atBoard;
-  std::thread board([&] { atBoard = ReadBytes(line_.boardRead, data.size(), 5000); });
-  EXPECT_TRUE(comm_.DrainOutput(5000));
+  std::thread board([&] { atBoard = ReadBytes(line_.boardRead, data.size(), kHangMs); });
+  EXPECT_TRUE(comm_.DrainOutput(kHangMs));
   board.join();
   EXPECT_TRUE(atBoard == data);
 
   // Full again, then stopped: the writer waits in poll, where the stop
   // reaches it, not inside a write that would hold it.
   Queue(comm_, data);
-  ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return SendUsed(comm_) < StdioComm::kBufferBytes; }, kHangMs));
   start = Clock::now();
   comm_.StopThreads();
-  EXPECT_LT(MsSince(start), 500);
+  // A writer held inside a write would keep the stop waiting its bound.
+  EXPECT_LT(MsSince(start), StdioComm::kStopWaitMs);
 }
 
 TEST_F(StdioPipes, InputAlreadyAtItsEndHasNoCarrier) {
   // A board that started the door with nothing on its input.
   CloseIfOpen(line_.boardWrite);
-  const auto start = Clock::now();
   comm_.OpenHandle(CommHandle());
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   comm_.SendChar('x');  // must neither crash nor hang
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
@@ -485,17 +491,18 @@ TEST_F(StdioPipes, FixedAnswersOfAStandardLine) {
   EXPECT_EQ(modem, 136);
   comm_.SendString(std::string(300, 's'));  // a text holds at most 255
   comm_.FlushOutput(nullptr);
-  EXPECT_EQ(ReadBytes(line_.boardRead, 256, 1000), std::string(255, 's'));
+  comm_.SendChar('!');  // where the text ends
+  EXPECT_EQ(ReadBytes(line_.boardRead, 256, kHangMs), std::string(255, 's') + "!");
 }
 
 TEST_F(StdioPipes, PurgedInputIsGoneAndLaterBytesStillArrive) {
   comm_.OpenHandle(CommHandle());
   ASSERT_TRUE(WriteAll(line_.boardWrite, "old"));
-  ASSERT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == 3; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == 3; }, kHangMs));
   comm_.PurgeInput();
   EXPECT_FALSE(comm_.CharAvailable());
   ASSERT_TRUE(WriteAll(line_.boardWrite, "new"));
-  EXPECT_EQ(Take(comm_, 3, 2000), "new");
+  EXPECT_EQ(Take(comm_, 3, kHangMs), "new");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "comm/dispatch.h"
 #include "support/telnet_peer.h"
+#include "support/thread_activity.h"
 #include "support/waiting.h"
 
 namespace {
@@ -25,6 +25,10 @@ std::string B(std::initializer_list<int> bytes) {
 }
 
 const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0, 255, 251, 3});
+
+// Sooner than the threads' idle heartbeat could notice anything: what
+// happens within this bound was noticed by the wait itself.
+constexpr int kPromptMs = TelnetComm::kWakeMs / 2;
 
 std::string Escape(const std::string& data) {
   std::string out;
@@ -55,10 +59,12 @@ class TelnetLine : public ::testing::Test {
   void OpenOn(int handle) {
     CommInstallForTest(&comm_, kTelnetLine);
     comm_.SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
+    const std::vector<int> before = ThreadIds();
     comm_.OpenHandle(platform::LineHandleFromNumber(handle));
+    lineThreads_ = NewThreads(before, ThreadIds());
   }
   // The announcement, then whatever else `ms` brings.
-  std::string ReadAfterAnnouncement(std::size_t bytes, int ms = 3000) {
+  std::string ReadAfterAnnouncement(std::size_t bytes, int ms = kHangMs) {
     std::string wire;
     const auto start = Clock::now();
     while (wire.size() < kAnnouncement.size() + bytes && MsSince(start) < ms) {
@@ -67,13 +73,18 @@ class TelnetLine : public ::testing::Test {
     EXPECT_EQ(wire.substr(0, kAnnouncement.size()), kAnnouncement);
     return wire.size() > kAnnouncement.size() ? wire.substr(kAnnouncement.size()) : "";
   }
-  std::string Receive(std::int32_t count, int ms = 3000) {
+  std::string Receive(std::int32_t count, int ms = kHangMs) {
     WaitUntil([&] { return Available() >= count; }, ms);
     std::string out(static_cast<std::size_t>(count), '\0');
     std::int32_t got = 0;
     if (Available() >= count) comm_.ReadBlock(out.data(), count, got);
     out.resize(static_cast<std::size_t>(got));
     return out;
+  }
+  // Bytes the caller sent that the reader has not taken off the socket
+  // (counting those still on their way).
+  int UnreadAtDoor() const {
+    return UnsentBytes(peer_->Fd()) == 0 ? UnreadBytes(doorFd_) : UnsentBytes(peer_->Fd());
   }
   std::int32_t Available() {
     std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
@@ -87,6 +98,7 @@ class TelnetLine : public ::testing::Test {
   }
 
   TelnetComm comm_;
+  std::vector<int> lineThreads_;  // the reader and the writer
   int doorFd_ = -1;
   std::unique_ptr<TelnetPeer> peer_;
 };
@@ -100,7 +112,7 @@ TEST_F(TelnetLine, AnnouncesEchoBinaryAndSuppressGoAheadBeforeAnythingElse) {
 
 TEST_F(TelnetLine, AnswersDoAndDontWithoutDeliveringAnything) {
   Open();
-  ReadAfterAnnouncement(0, 200);
+  ReadAfterAnnouncement(0);
   struct Case {
     std::string request;
     std::string answer;
@@ -114,7 +126,7 @@ TEST_F(TelnetLine, AnswersDoAndDontWithoutDeliveringAnything) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(peer_->Send(c.request));
-    EXPECT_EQ(peer_->ReadUntil(c.answer, 3000), c.answer);
+    EXPECT_EQ(peer_->ReadUntil(c.answer, kHangMs), c.answer);
   }
   ASSERT_TRUE(peer_->Send("Z"));
   EXPECT_EQ(Receive(1), "Z");
@@ -123,16 +135,19 @@ TEST_F(TelnetLine, AnswersDoAndDontWithoutDeliveringAnything) {
 
 TEST_F(TelnetLine, RequestSplitAcrossTwoReceivesIsStillAnswered) {
   Open();
-  ReadAfterAnnouncement(0, 200);
-  ASSERT_TRUE(peer_->Send(B({'a', 255})));
+  ReadAfterAnnouncement(0);
+  // Each piece waits until the reader has taken the one before off the
+  // socket, so every piece is a receive of its own.
+  auto sendAlone = [&](const std::string& piece) {
+    ASSERT_TRUE(WaitUntil([&] { return UnreadAtDoor() == 0; }, kHangMs));
+    ASSERT_TRUE(peer_->Send(piece));
+  };
+  sendAlone(B({'a', 255}));
   EXPECT_EQ(Receive(1), "a");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(peer_->Send(B({253})));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(peer_->Send(B({24, 'b', 255})));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(peer_->Send(B({255, 'c'})));
-  EXPECT_EQ(peer_->ReadUntil(B({255, 252, 24}), 3000), B({255, 252, 24}));
+  sendAlone(B({253}));
+  sendAlone(B({24, 'b', 255}));
+  sendAlone(B({255, 'c'}));
+  EXPECT_EQ(peer_->ReadUntil(B({255, 252, 24}), kHangMs), B({255, 252, 24}));
   EXPECT_EQ(Receive(3), B({'b', 255, 'c'}));
 }
 
@@ -154,11 +169,10 @@ TEST_F(TelnetLine, Doubled255FromTheCallerArrivesAsOneByte) {
 TEST_F(TelnetLine, PeerCloseDropsTheCarrierPromptly) {
   Open();
   EXPECT_TRUE(comm_.Carrier());
-  ReadAfterAnnouncement(0, 200);  // an orderly close: nothing left unread
+  ReadAfterAnnouncement(0);  // an orderly close: nothing left unread
   peer_->Close();
-  const auto start = Clock::now();
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
-  EXPECT_LT(MsSince(start), 2000);
+  // Noticed by the reader's wait on the socket, not by its idle heartbeat.
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, TelnetComm::kWakeMs / 2));
   EXPECT_EQ(comm_.GetChar(), '\0');
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
@@ -167,7 +181,7 @@ TEST_F(TelnetLine, PeerCloseDropsTheCarrierPromptly) {
 TEST_F(TelnetLine, ResetConnectionIsAReceiveFailure) {
   Open();
   peer_->Close();  // the announcement is still unread: the close resets
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, TelnetComm::kWakeMs / 2));
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(2), #", 0), 0u) << comm_.ErrorText;
 }
@@ -240,7 +254,8 @@ TEST_F(TelnetLine, StopThreadsOfABusyLineIsPrompt) {
     comm_.GetBufferStatus(rf, sf, ru, su);  // pokes both threads
     const auto start = Clock::now();
     comm_.PauseCom(false);
-    EXPECT_LT(MsSince(start), 500) << "round " << round;
+    // A swallowed stop leaves the stop waiting its whole bound.
+    EXPECT_LT(MsSince(start), ReaderWriterComm::kStopWaitMs) << "round " << round;
     comm_.ResumeCom(false);
     ASSERT_TRUE(comm_.InitSucceeded());
   }
@@ -249,7 +264,7 @@ TEST_F(TelnetLine, StopThreadsOfABusyLineIsPrompt) {
 
 TEST_F(TelnetLine, HandleOfMinusOneHasNoCarrier) {
   OpenOn(-1);
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   EXPECT_FALSE(comm_.CharAvailable());
   comm_.SendChar('x');  // must not crash or hang
   comm_.StopThreads();
@@ -259,7 +274,7 @@ TEST_F(TelnetLine, HandleOfMinusOneHasNoCarrier) {
 TEST_F(TelnetLine, PipeIsNoSocketAndHasNoCarrier) {
   auto [readEnd, writeEnd] = MakePipe();
   OpenOn(readEnd);
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   comm_.StopThreads();
   CloseDescriptor(readEnd);
   CloseDescriptor(writeEnd);
@@ -268,7 +283,7 @@ TEST_F(TelnetLine, PipeIsNoSocketAndHasNoCarrier) {
 TEST_F(TelnetLine, RegularFileIsNoSocketAndIsLeftUntouched) {
   const int fd = MakeScratchFile("door32 data");
   OpenOn(fd);
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 1000));
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   comm_.SendChar('x');
   comm_.StopThreads();
   EXPECT_EQ(ReadDescriptorFile(fd), "door32 data");
@@ -288,26 +303,16 @@ TEST_F(TelnetLine, CallerThatStopsReadingBlocksSendBlockUntilTheCarrierDrops) {
     }
     finished = true;
   });
-  // Wait until nothing more goes in for a while: the queue is full.
-  long last = -1;
-  auto stillSince = Clock::now();
-  const auto start = Clock::now();
-  while (MsSince(stillSince) < 300 && MsSince(start) < 20000) {
-    if (queued.load() != last) {
-      last = queued.load();
-      stillSince = Clock::now();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The queue fills: the door's next block has no room and waits.
+  ASSERT_TRUE(WaitUntil([&] { return !comm_.CanSend(8192); }, kHangMs));
   EXPECT_FALSE(finished.load());
   EXPECT_GT(queued.load(), 0);
   EXPECT_TRUE(comm_.Carrier());
-  EXPECT_FALSE(comm_.CanSend(8192));
   const auto dropped = Clock::now();
   peer_->Close();  // with unread data: the connection is reset
   door.join();
   EXPECT_TRUE(finished.load());
-  EXPECT_LT(MsSince(dropped), 3000);
+  EXPECT_LT(MsSince(dropped), kPromptMs);
   EXPECT_FALSE(comm_.Carrier());
 }
 
@@ -326,7 +331,9 @@ TEST_F(TelnetLine, ReadBlockWaitsForTheWholeCount) {
   Open();
   std::thread caller([&] {
     peer_->Send("ab");
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The rest only once the first two wait in the queue: the read must
+    // wait across two arrivals.
+    WaitUntil([&] { return Available() >= 2; }, kHangMs);
     peer_->Send("cde");
   });
   char out[5] = {};
@@ -344,7 +351,7 @@ TEST_F(TelnetLine, DtrTrueDoesNothingAndDtrFalseClosesTheLine) {
   comm_.SetDtr(false);
   EXPECT_FALSE(comm_.Carrier());
   EXPECT_EQ(comm_.GetHandle(), CommHandle());
-  EXPECT_TRUE(peer_->WaitClosed(2000));
+  EXPECT_TRUE(peer_->WaitClosed(kHangMs));
   comm_.Close();  // nothing more to do
   doorFd_ = -1;   // closed by the line
   std::uint8_t line = 9, modem = 0;
@@ -375,7 +382,7 @@ TEST_F(TelnetLine, SendBlockExSendStringAndFlushOutput) {
   EXPECT_EQ(sent, 3);
   comm_.SendString(std::string(300, 's'));  // a text holds at most 255
   comm_.FlushOutput(nullptr);
-  EXPECT_EQ(ReadAfterAnnouncement(3 + 255, 3000), "one" + std::string(255, 's'));
+  EXPECT_EQ(ReadAfterAnnouncement(3 + 255), "one" + std::string(255, 's'));
   std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
   comm_.GetBufferStatus(rf, sf, ru, su);
   EXPECT_LE(su, 1);
@@ -388,37 +395,46 @@ TEST_F(TelnetLine, DrainOutputWaitsUntilEverythingIsSent) {
   comm_.SendBlock(data.data(), static_cast<std::int32_t>(data.size()), sent);
   ASSERT_EQ(sent, 30000);
   std::string wire;
+  const std::string expected = kAnnouncement + Escape(data);
   std::thread caller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    wire = peer_->ReadFor(1500);
+    const auto start = Clock::now();
+    while (wire.size() < expected.size() && MsSince(start) < kHangMs) wire += peer_->ReadFor(20);
   });
-  EXPECT_TRUE(comm_.DrainOutput(5000));
+  // Far more than the socket buffers hold: the drain waits for the caller.
+  EXPECT_TRUE(comm_.DrainOutput(kHangMs));
   std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
   comm_.GetBufferStatus(rf, sf, ru, su);
   EXPECT_EQ(su, 0);
   caller.join();
-  EXPECT_TRUE(wire == kAnnouncement + Escape(data));
+  EXPECT_TRUE(wire == expected);
 }
 
 TEST_F(TelnetLine, DrainOutputGivesUpAtItsTimeOut) {
   Open(4096);
+  // A caller who reads nothing.  Each block goes in only when the queue
+  // has room for all of it, so no put ever waits for a caller who never
+  // comes; the queue and the writer's block then hold far more than the
+  // small socket buffers take.
   const std::string chunk(32768, 'd');
-  std::int32_t sent = 0;
-  for (int i = 0; i < 4; ++i) {
+  std::int32_t queued = 0;
+  for (int i = 0; i < 4 && comm_.CanSend(static_cast<std::int32_t>(chunk.size())); ++i) {
+    std::int32_t sent = 0;
     comm_.SendBlock(chunk.data(), static_cast<std::int32_t>(chunk.size()), sent);
-    if (!comm_.CanSend(1)) break;
+    queued += sent;
   }
+  ASSERT_EQ(queued % 32768, 0);
+  ASSERT_GT(queued, 0);
   const auto start = Clock::now();
   EXPECT_FALSE(comm_.DrainOutput(200));
   const long long took = MsSince(start);
   EXPECT_GE(took, 190);
-  EXPECT_LT(took, 1500);
+  EXPECT_LT(took, kHangMs);
 }
 
 TEST_F(TelnetLine, PurgeEmptiesTheQueues) {
   Open();
   ASSERT_TRUE(peer_->Send("junk"));
-  ASSERT_TRUE(WaitUntil([&] { return Available() == 4; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return Available() == 4; }, kHangMs));
   comm_.PurgeInput();
   EXPECT_FALSE(comm_.CharAvailable());
   comm_.PurgeOutput();
@@ -426,18 +442,18 @@ TEST_F(TelnetLine, PurgeEmptiesTheQueues) {
   EXPECT_EQ(Receive(1), "k");
 }
 
-TEST_F(TelnetLine, IdleLineAndClosedLineCostNoProcessorTime) {
+// Both threads sleep until there is something to do: over a period the
+// test measures, they wake no more than a few times, and a look at them
+// rarely finds one running.
+TEST_F(TelnetLine, IdleLineAndClosedLineLeaveTheThreadsAsleep) {
   Open();
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  const double idle = CpuSeconds() - before;
+  ASSERT_EQ(lineThreads_.size(), 2u);
+  const ThreadActivity idle = WatchThreads(0, lineThreads_, 400);
   peer_->Close();
-  ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, 2000));
-  const double closedBefore = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  const double closed = CpuSeconds() - closedBefore;
-  EXPECT_LT(idle, 0.04);
-  EXPECT_LT(closed, 0.04);
+  ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
+  const ThreadActivity closed = WatchThreads(0, lineThreads_, 400);
+  EXPECT_TRUE(Blocks(idle, 5)) << Describe(idle);
+  EXPECT_TRUE(Blocks(closed, 5)) << Describe(closed);
 }
 
 TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
@@ -445,14 +461,14 @@ TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
   const std::string data = Pattern(100000);
   std::thread caller([&] { peer_->Send(Escape(data), 30000); });
   // Let the receive queue fill up completely before taking anything.
-  ASSERT_TRUE(WaitUntil([&] { return Available() == TelnetComm::kBufferBytes; }, 5000));
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LT(CpuSeconds() - before, 0.04);  // a full queue does not make the reader spin
+  ASSERT_TRUE(WaitUntil([&] { return Available() == TelnetComm::kBufferBytes; }, kHangMs));
+  // A full queue does not make the reader spin: it waits for the door.
+  const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
+  EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
   std::string got;
   std::string block(8192, '\0');
   const auto start = Clock::now();
-  while (got.size() < data.size() && MsSince(start) < 20000) {
+  while (got.size() < data.size() && MsSince(start) < kHangMs) {
     const std::int32_t want = std::min<std::int32_t>(
         8192,
         std::min<std::int32_t>(Available(), static_cast<std::int32_t>(data.size() - got.size())));

@@ -23,18 +23,22 @@
 #include <thread>
 #include <vector>
 
+#include "comm/telnet_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
 #include "support/telnet_door.h"
 #include "support/telnet_peer.h"
+#include "support/thread_activity.h"
+#include "support/waiting.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-constexpr int kWaitMs = 5000;
-// A door whose line is gone must notice it and end within this long.
-constexpr int kExitAfterLossMs = 3000;
+constexpr int kWaitMs = kHangMs;
+// A door whose line is gone notices it in its waits on the socket, long
+// before the line threads' idle heartbeat would.
+constexpr int kExitAfterLossMs = TelnetComm::kWakeMs / 2;
 
 using expected::kMenuEnd;
 using expected::kPause;
@@ -77,29 +81,10 @@ long StatusKb(int pid, const std::string& field) {
   return -1;
 }
 
-// User plus system CPU time of the process so far, in clock ticks.
-long CpuTicks(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;  // state ... cmajflt
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return utime + stime;
-}
-
-// CPU the door uses over one quiet second: a thread left spinning shows.
-long TicksOverQuietSecond(int pid) {
-  long before = CpuTicks(pid);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  return CpuTicks(pid) - before;
-}
-// A door that only waits uses next to nothing; a spinning thread would
-// show a hundred ticks a second.
-constexpr long kQuietTicks = 10;
+// A door that only waits wakes for its time-outs (the main thread looks at
+// the line every 20 ms while its output is stuck); a thread left polling
+// wakes a thousand times a second, and a spinning one is found running.
+constexpr long kQuietWakeupsPerSecond = 100;
 
 // Exactly `n` bytes (fewer when the door stops sending within `ms`).
 std::string ReadCount(int fd, std::size_t n, int ms) {
@@ -190,7 +175,7 @@ TEST(FaultsE2E, CallerHangingUpMidScreenEndsWithCode10) {
                  std::to_string(readBytes) + " bytes read, " + (reset ? "reset" : "close") +
                  (pty ? ", console on a pty" : ""));
     TelnetDoor door({.pty = pty});
-    const std::string mode = pty ? TerminalModeOf(door.Process().PtyFd()) : "";
+    const std::string mode = door.Process().ModeBefore();
     ASSERT_TRUE(door.ReachesMenu());
     SendAll(door.Caller(), std::string(1, key));
     ReadCount(door.Caller(), readBytes, 300);
@@ -245,9 +230,17 @@ TEST(FaultsE2E, FloodOfCommandsKeepsMemoryBoundedAndTheDoorAnswering) {
           << "the door stopped taking input after " << at << " bytes";
       if ((at / kChunk) % 16 == 0) rssPeakDuring = std::max(rssPeakDuring, StatusKb(pid, "VmRSS:"));
     }
-    // Until the door has worked through the keys.
-    while (NowMs() - drain.LastByteMs() < 500 && NowMs() - start < 90000) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Until the door has worked through the keys: its reader has taken
+    // every byte off the socket (the board's end shows what the door's end
+    // holds), nothing more comes back, and its threads are found asleep.
+    for (;;) {
+      const long long back = drain.Bytes();
+      const ThreadActivity activity = WatchProcess(pid, 300);
+      if (UnreadBytes(door.Board()) == 0 && drain.Bytes() == back &&
+          activity.runningLooks * 4 <= activity.samples) {
+        break;
+      }
+      ASSERT_LT(NowMs() - start, 3 * kHangMs) << "the door never settled";
     }
     answered = drain.Bytes();
   }
@@ -263,8 +256,8 @@ TEST(FaultsE2E, FloodOfCommandsKeepsMemoryBoundedAndTheDoorAnswering) {
   EXPECT_LT(hwm, 64 * 1024) << "KiB";
 #endif
   EXPECT_LT(rssPeakDuring - rssBefore, 32 * 1024) << "KiB";
-  const long ticks = TicksOverQuietSecond(pid);
-  EXPECT_LE(ticks, kQuietTicks);
+  const ThreadActivity quiet = WatchProcess(pid, 1000);
+  EXPECT_TRUE(Blocks(quiet, kQuietWakeupsPerSecond)) << Describe(quiet);
 
   // Still there for the caller: a key redraws the menu (or leaves a
   // screen), and "9" quits normally.
@@ -279,7 +272,7 @@ TEST(FaultsE2E, FloodOfCommandsKeepsMemoryBoundedAndTheDoorAnswering) {
   Figure("rss_peak_kib", rssPeakDuring);
   Figure("rss_after_kib", rssAfter);
   Figure("hwm_kib", hwm);
-  Figure("quiet_second_ticks", ticks);
+  Figure("quiet_second_wakeups", quiet.wakeups);
 }
 
 // The door offers binary transmission (0), echo (1) and suppress-go-ahead
@@ -302,9 +295,11 @@ TEST(FaultsE2E, EveryOptionRequestIsAnsweredAndNothingElseComesBack) {
   }
   SendAll(door.Caller(), requests);
   EXPECT_EQ(ReadUntil(door.Caller(), answers, kWaitMs), answers);
-  // No key came of them: the menu is not drawn again.
-  EXPECT_EQ(ReadFor(door.Caller(), 300), "");
-  SendAll(door.Caller(), "9");
+  // No key came of them: the key after them finds the menu and opens its
+  // screen, with nothing before it.
+  SendAll(door.Caller(), "1");
+  EXPECT_EQ(ReadUntil(door.Caller(), kPause, kWaitMs), expected::kAnsiScreen);
+  SendAll(door.Caller(), "x9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
 }
 
@@ -320,9 +315,11 @@ TEST(FaultsE2E, WillAndWontVanishWithTheirOptionAndGetNoAnswer) {
       requests += "\xff"s + static_cast<char>(verb) + static_cast<char>(option);
     }
   }
-  SendAll(door.Caller(), requests);
-  EXPECT_EQ(ReadFor(door.Caller(), 700), "");
-  SendAll(door.Caller(), "x");  // still listening: one key, one redraw
+  // Still listening: the key after them finds the menu and opens its
+  // screen, with nothing before it; leaving the screen draws one menu.
+  SendAll(door.Caller(), requests + "1");
+  EXPECT_EQ(ReadUntil(door.Caller(), kPause, kWaitMs), expected::kAnsiScreen);
+  SendAll(door.Caller(), "x");
   EXPECT_EQ(Count(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), kMenuEnd), 1u);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
@@ -350,27 +347,37 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
   };
   TelnetDoor door;
   ASSERT_TRUE(door.ReachesMenu());
+  // The door's reader has taken every byte sent so far off the socket: all
+  // of them reached the door's end (the caller's end holds none unsent)
+  // and none waits there (the board's end shows what the door's end holds).
+  auto taken = [&] {
+    return WaitUntil(
+        [&] { return UnsentBytes(door.Caller()) == 0 && UnreadBytes(door.Board()) == 0; },
+        kWaitMs);
+  };
+  // After each case: IAC SE (ending a subnegotiation left open, nothing
+  // otherwise) and the key that opens the first screen.  Its screen marks
+  // the end of what the case brought.
+  const std::string marker = "\xff\xf0"s + "1";
   for (const Case& c : cases) {
     for (const std::string& piece : c.pieces) {
+      ASSERT_TRUE(taken()) << c.name;  // each piece a receive of its own
       SendAll(door.Caller(), piece);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // Everything owed, then a moment more for anything that should not come.
-    std::string got;
-    long long until = NowMs() + kWaitMs;
-    auto answerOf = [](std::string bytes) {
-      for (std::size_t at; (at = bytes.find(kMenuEnd)) != std::string::npos;) {
-        bytes.erase(0, at + kMenuEnd.size());
-      }
-      return bytes;
-    };
-    while ((Count(got, kMenuEnd) < c.redraws || answerOf(got).size() < c.answer.size()) &&
-           NowMs() < until) {
-      got += ReadFor(door.Caller(), 50);
-    }
-    got += ReadFor(door.Caller(), 200);
+    ASSERT_TRUE(taken()) << c.name;
+    SendAll(door.Caller(), marker);
+    std::string got = ReadUntil(door.Caller(), kPause, kWaitMs);
+    ASSERT_GE(got.size(), expected::kAnsiScreen.size()) << c.name;
+    ASSERT_EQ(got.substr(got.size() - expected::kAnsiScreen.size()), expected::kAnsiScreen)
+        << c.name;
+    got.erase(got.size() - expected::kAnsiScreen.size());
     EXPECT_EQ(Count(got, kMenuEnd), c.redraws) << c.name;
-    EXPECT_EQ(answerOf(got), c.answer) << c.name;
+    for (std::size_t at; (at = got.find(kMenuEnd)) != std::string::npos;) {
+      got.erase(0, at + kMenuEnd.size());
+    }
+    EXPECT_EQ(got, c.answer) << c.name;
+    SendAll(door.Caller(), "x");  // back to the menu
+    EXPECT_NE(ReadUntil(door.Caller(), kMenuEnd, kWaitMs).find(kMenuEnd), std::string::npos);
   }
 
   // A long run of doubled 255s: one key for each pair, none lost, none
@@ -382,46 +389,16 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
 #endif
   std::string run;
   for (std::size_t i = 0; i < kPairs; ++i) run += "\xff\xff";
-  SendAll(door.Caller(), run);
-  std::string got;
-  long long until = NowMs() + 20000;
-  while (Count(got, kMenuEnd) < kPairs && NowMs() < until) got += ReadFor(door.Caller(), 100);
-  got += ReadFor(door.Caller(), 300);
+  // And the door still runs its screens: the screen marks the end of the
+  // redraws.
+  SendAll(door.Caller(), run + "1");
+  const std::string got = ReadUntil(door.Caller(), kPause, kWaitMs);
   EXPECT_EQ(Count(got, kMenuEnd), kPairs);
-
-  // And the door still runs its screens and quits.
-  SendAll(door.Caller(), "1");
-  EXPECT_NE(ReadUntil(door.Caller(), kPause, kWaitMs).find("Screen Clear Test"), std::string::npos);
+  EXPECT_NE(got.find("Screen Clear Test"), std::string::npos);
   SendAll(door.Caller(), "x");
   EXPECT_NE(ReadUntil(door.Caller(), kMenuEnd, kWaitMs).find(kMenuEnd), std::string::npos);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
-}
-
-// How many bytes wait unread in the caller's socket.
-int Unread(int fd) {
-  int n = 0;
-  ioctl(fd, FIONREAD, &n);
-  return n;
-}
-
-// Waits until the door has stopped sending (its output is stuck behind a
-// caller who does not read); returns how long that took.
-long long WaitForStall(int fd, int ms) {
-  long long start = NowMs();
-  int last = -1;
-  long long stableSince = NowMs();
-  while (NowMs() - start < ms) {
-    int now = Unread(fd);
-    if (now != last) {
-      last = now;
-      stableSince = NowMs();
-    } else if (NowMs() - stableSince >= 400) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return NowMs() - start;
 }
 
 TEST(FaultsE2E, CallerWhoStopsReadingBlocksTheDoorUntilTheLineGoes) {
@@ -435,13 +412,13 @@ TEST(FaultsE2E, CallerWhoStopsReadingBlocksTheDoorUntilTheLineGoes) {
     std::string keys;
     for (int i = 0; i < kCycles; ++i) keys += "1x";
     SendAll(door.Caller(), keys);
-    WaitForStall(door.Caller(), 10000);
     const int pid = door.Process().Pid();
+    ASSERT_TRUE(WaitUntilStuck(pid, door.Caller(), kHangMs));
     ASSERT_FALSE(door.Process().Wait(0).has_value());
     // Blocked, not spinning, and not piling the output up in memory.
-    const long ticks = TicksOverQuietSecond(pid);
-    EXPECT_LE(ticks, kQuietTicks);
-    const int unread = Unread(door.Caller());
+    const ThreadActivity blocked = WatchProcess(pid, 1000);
+    EXPECT_TRUE(Blocks(blocked, kQuietWakeupsPerSecond)) << Describe(blocked);
+    const int unread = UnreadBytes(door.Caller());
     EXPECT_LT(unread, kCycles * 500);
     EXPECT_LT(StatusKb(pid, "VmRSS:"), 256 * 1024);
     ASSERT_FALSE(door.Process().Wait(0).has_value());
@@ -452,7 +429,7 @@ TEST(FaultsE2E, CallerWhoStopsReadingBlocksTheDoorUntilTheLineGoes) {
     ASSERT_TRUE(status.has_value()) << "still running after the caller left";
     EXPECT_EQ(*status, 10);
     Figure(reset ? "exit_after_reset_ms" : "exit_after_close_ms", NowMs() - start);
-    Figure("blocked_second_ticks", ticks);
+    Figure("blocked_second_wakeups", blocked.wakeups);
     Figure("unread_at_stall", unread);
   }
 }

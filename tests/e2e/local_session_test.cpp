@@ -5,10 +5,11 @@
 #include <string>
 
 #include "support/door_process.h"
+#include "support/waiting.h"
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kHangMs;
 const char* const kConfig = "3\n/nonexistent\nSysop Name\nTest Board\n";
 
 class LocalSession : public ::testing::Test {

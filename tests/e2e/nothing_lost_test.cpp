@@ -34,12 +34,13 @@
 #include "support/expected_bytes.h"
 #include "support/telnet_door.h"
 #include "support/telnet_peer.h"
+#include "support/waiting.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kHangMs;
 
 #ifdef DOOR_SANITIZED
 constexpr std::size_t kStreamBytes = 4u << 20;  // sanitizers run several times slower
@@ -251,12 +252,12 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
     DoorWrite(text);
     queued += text.size();
   }
-  EXPECT_TRUE(ActiveComm->DrainOutput(20000));
-  long long until = NowMs() + 20000;
+  EXPECT_TRUE(ActiveComm->DrainOutput(kHangMs));
+  long long until = NowMs() + kHangMs;
   while (received.load() < static_cast<long long>(queued) && NowMs() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // nothing more may come
+  // The line has sent everything it was given: nothing more can come.
   stop.store(true);
   reader.join();
   const long long ms = NowMs() - start;
@@ -281,26 +282,13 @@ std::string Cycles(int cycles) {
   return all;
 }
 
-// The board keeps its end open after the door, so the caller's stream has
-// no end of its own: read until nothing comes for a while.
-std::string ReadUntilQuiet(int fd, int quietMs, int ms) {
-  std::string all;
-  long long until = NowMs() + ms;
-  while (NowMs() < until) {
-    std::string more = ReadFor(fd, quietMs);
-    if (more.empty()) break;
-    all += more;
-  }
-  return all;
-}
-
 const std::string& kAnnouncements = expected::kTelnetAnnouncements;
 
 TEST(NothingLostE2E, TimeUpTextIsWholeAtTheCallerWhenTheDoorHasGone) {
   TelnetDoor door({.minutes = 0});
   // The caller reads nothing until the door has ended.
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
-  const std::string got = UnescapeTelnet(ReadUntilQuiet(door.Caller(), 300, kWaitMs));
+  const std::string got = UnescapeTelnet(door.RestAfterExit());
   const std::string timeUp =
       "S\x1b[1;37morry, time's up!  \x1b[0;37mR\x1b[1;37meturning to BBS ...\r\n\a";
   ASSERT_GE(got.size(), timeUp.size());
@@ -312,11 +300,11 @@ TEST(NothingLostE2E, QuitAfterABacklogDeliversEveryScreenFirst) {
     const char* name;
     int bufferBytes;
     int cycles;
-    int readAfterMs;  // when the caller starts reading; -1: after the door ended
+    bool readAfterEnd;  // the caller reads after the door ended, or once it is stuck
   };
   const Case cases[] = {
-      {"fits the socket: read after the end", 0, 20, -1},
-      {"backlog past every buffer", 4096, 300, 300},
+      {"fits the socket: read after the end", 0, 20, true},
+      {"backlog past every buffer", 4096, 300, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,13 +314,13 @@ TEST(NothingLostE2E, QuitAfterABacklogDeliversEveryScreenFirst) {
     SendAll(door.Caller(), keys + "9");
     long long start = NowMs();
     std::string wire;
-    if (c.readAfterMs < 0) {
+    if (c.readAfterEnd) {
       EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
-      wire = ReadUntilQuiet(door.Caller(), 300, kWaitMs);
+      wire = door.RestAfterExit();
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.readAfterMs));
+      ASSERT_TRUE(WaitUntilStuck(door.Process().Pid(), door.Caller(), kHangMs));
       EXPECT_FALSE(door.Process().Wait(0).has_value()) << "ended before its output was taken";
-      wire = ReadUntilQuiet(door.Caller(), 500, 20000);
+      wire = door.ReadUntilExit();
       EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
     }
     EXPECT_TRUE(wire.compare(0, kAnnouncements.size(), kAnnouncements) == 0);
@@ -354,16 +342,16 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
   // the kick text, then the door is gone.
   const int kCycles = 150;
   TelnetDoor door({.pty = true, .bufferBytes = 4096});
-  const std::string mode = TerminalModeOf(door.Process().PtyFd());
+  const std::string mode = door.Process().ModeBefore();
   ASSERT_TRUE(door.Process().ConsoleShows("Selection", kWaitMs));
   std::string keys;
   for (int i = 0; i < kCycles; ++i) keys += "1x";
   SendAll(door.Caller(), keys);
-  WaitUntilStuck(door.Caller(), 10000);
+  ASSERT_TRUE(WaitUntilStuck(door.Process().Pid(), door.Caller(), kHangMs));
   door.Process().TypeOnConsole("\x1bk");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Stuck on the line, the door cannot end before the caller reads.
   EXPECT_FALSE(door.Process().Wait(0).has_value());
-  const std::string got = UnescapeTelnet(ReadUntilQuiet(door.Caller(), 500, 20000));
+  const std::string got = UnescapeTelnet(door.ReadUntilExit());
   EXPECT_EQ(door.Process().Wait(kWaitMs), 69);
   EXPECT_EQ(TerminalModeOf(door.Process().PtyFd()), mode);
 
@@ -414,7 +402,7 @@ TEST(NothingLostE2E, InactivityTextArrivesWholeBeforeTheEnd) {
         std::_Exit(99);  // not reached: the wait ends the session
       },
       ::testing::ExitedWithCode(0), "");
-  const std::string got = ReadUntilQuiet(caller, 300, kWaitMs);
+  const std::string got = ReadRestAfterExit(caller, board, kHangMs);
   const std::string inactivity =
       "% \x1b[32mi\x1b[1;32mnactivity \x1b[0;32mt\x1b[1;32mimeout, returning to bbs ...\r\n\a";
   EXPECT_EQ(got, kAnnouncements + inactivity);

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "support/door_process.h"
+#include "support/waiting.h"
 
 namespace {
 
-constexpr int kExitWaitMs = 15000;
+constexpr int kExitWaitMs = kHangMs;
 
 // A DOOR.SYS of 19 lines: the port on line 1, the speed on line 2.
 std::string DoorSys(const std::string& port, const std::string& speed) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kExitWaitMs = 15000;
+constexpr int kExitWaitMs = kHangMs;
 
 std::string Config(const std::string& kind, const std::string& dir) {
   return kind + "\n" + dir + "\n" + "Sysop Name\nTest Board\n";
@@ -122,10 +122,10 @@ TEST(StartupE2E, LocalLoginWithMissingDropFileReachesTheStatusBar) {
   DoorStart start{{"/L"}};
   start.pty = true;
   DoorProcess p(door, start);
-  ASSERT_TRUE(p.ConsoleShows("or <enter> for", 5000)) << p.ConsoleOutput();
+  ASSERT_TRUE(p.ConsoleShows("or <enter> for", kExitWaitMs)) << p.ConsoleOutput();
   p.TypeOnConsole("Tester\r");
-  EXPECT_TRUE(p.ConsoleShows("Tester", 5000));
-  EXPECT_TRUE(p.ConsoleShows("999", 5000)) << p.ConsoleOutput();
+  EXPECT_TRUE(p.ConsoleShows("Tester", kExitWaitMs));
+  EXPECT_TRUE(p.ConsoleShows("999", kExitWaitMs)) << p.ConsoleOutput();
   p.TypeOnConsole("9");
   EXPECT_EQ(p.Wait(kExitWaitMs), 0);
 }

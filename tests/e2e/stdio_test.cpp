@@ -15,20 +15,27 @@
 #include <memory>
 #include <string>
 
+#include "comm/stdio_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/waiting.h"
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kHangMs;
+// A door whose caller has gone notices it in its waits on the line, long
+// before the line threads' idle heartbeat would.
+constexpr int kExitAfterLossMs = StdioComm::kWakeMs / 2;
 using namespace std::string_literals;
 
 using expected::kAnsiScreen;
 using expected::kMenuAgain;
 using expected::kMenuEnd;
+using expected::kPause;
 using expected::kTimeUp;
 const std::string& kMenuFirst = expected::kMenu;
 const std::string kCarrierDropped = "% carrier dropped, returning to bbs ...";
+const std::string kBoardMarker = "\r\n<the board again>\r\n";
 
 // Terminal: a pseudo-terminal the board has made raw itself; CookedTerminal:
 // one left as it was made (line editing, echo, signal keys), which the door
@@ -80,8 +87,18 @@ class StdioDoor {
   std::string ReadUntilText(const std::string& needle) {
     return ReadUntil(callerRead_, needle, kWaitMs);
   }
-  std::string ReadMs(int ms) { return ReadFor(callerRead_, ms); }
   std::string ReadToMenu() { return ReadUntilText(kMenuEnd); }
+  // Once the door has ended: what reached the caller that was not read
+  // yet.  The board writes a marker on the door's output after the end, so
+  // everything before the marker is the door's.
+  std::string RestAfterExit() {
+    if (callerRead_ < 0) return "";
+    SendAll(doorOut_, kBoardMarker);
+    std::string got = ReadUntil(callerRead_, kBoardMarker, kWaitMs);
+    const std::size_t at = got.find(kBoardMarker);
+    EXPECT_NE(at, std::string::npos) << "the board's marker never reached the caller";
+    return at == std::string::npos ? got : got.erase(at);
+  }
 
   // The caller hangs up: the board closes the door's input.
   void CloseCallerInput() {
@@ -184,25 +201,31 @@ TEST_P(StdioE2E, MenuThenAnsiScreenThenQuitLeavingTheLineToTheBoard) {
   EXPECT_EQ(door.ReadToMenu(), "\x1b[2J" + kMenuFirst);
   door.Send("9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0) << door.Process().StdErr();
-  EXPECT_EQ(door.ReadMs(200), "");
+  EXPECT_EQ(door.RestAfterExit(), "");
   door.ExpectLineLeftToTheBoard();
 }
 
 TEST_P(StdioE2E, Byte255IsOneKeyAndNothingIsDoubled) {
   StdioDoor door(GetParam());
   std::string stream = door.ReadToMenu();
-  door.Send("\xff");
-  std::string got = door.ReadMs(700);
-  EXPECT_EQ(got, kMenuAgain);  // one key: exactly one redraw
+  // Each time the key after them opens the first screen: what comes
+  // before that screen is what the bytes 255 brought.
+  door.Send("\xff"
+            "1");
+  std::string got = door.ReadUntilText(kPause);
+  EXPECT_EQ(got, kMenuAgain + kAnsiScreen);  // one key: exactly one redraw
   stream += got;
+  door.Send("x");
+  stream += door.ReadToMenu();
   // No undoubling either: two bytes 255 are two keys.
-  door.Send("\xff\xff");
-  got = door.ReadMs(700);
-  EXPECT_EQ(got, kMenuAgain + kMenuAgain);
+  door.Send("\xff\xff"
+            "1");
+  got = door.ReadUntilText(kPause);
+  EXPECT_EQ(got, kMenuAgain + kMenuAgain + kAnsiScreen);
   stream += got;
-  door.Send("9");
+  door.Send("x9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
-  stream += door.ReadMs(200);
+  stream += door.RestAfterExit();
   EXPECT_EQ(stream.find("\xff"), std::string::npos);
 }
 
@@ -210,18 +233,18 @@ TEST_P(StdioE2E, CallerClosingEndsWithCode10AndTheMessageOnStandardError) {
   StdioDoor door(GetParam());
   door.ReadToMenu();
   door.CloseCallerInput();
-  EXPECT_EQ(door.Process().Wait(1500), 10);
+  EXPECT_EQ(door.Process().Wait(kExitAfterLossMs), 10);
   EXPECT_NE(door.Process().StdErr().find(kCarrierDropped), std::string::npos)
       << door.Process().StdErr();
   // The local message went to standard error only.
-  EXPECT_EQ(door.ReadMs(200).find("carrier"), std::string::npos);
+  EXPECT_EQ(door.RestAfterExit().find("carrier"), std::string::npos);
 }
 
 TEST_P(StdioE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   StdioDoor door(GetParam(), 0);
   std::string got = door.ReadUntilText(kTimeUp);
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
-  got += door.ReadMs(200);
+  got += door.RestAfterExit();
   ASSERT_GE(got.size(), kTimeUp.size());
   EXPECT_EQ(got.substr(got.size() - kTimeUp.size()), kTimeUp);
   door.ExpectTerminalModeBack();

@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "comm/telnet_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
 #include "support/telnet_door.h"
+#include "support/waiting.h"
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kHangMs;
+// A door whose caller has gone notices it in its waits on the socket, long
+// before the line threads' idle heartbeat would.
+constexpr int kExitAfterLossMs = TelnetComm::kWakeMs / 2;
 using namespace std::string_literals;
 using expected::kAnsiScreen;
 using expected::kMenuAgain;
@@ -178,28 +183,25 @@ TEST(TelnetE2E, NoDelayIsOnForTheSessionAndTheBoardsValueComesBack) {
 TEST(TelnetE2E, DoubledByteFromCallerIsOneKey) {
   TelnetDoor door;
   door.ReadToMenu();
-  SendAll(door.Caller(), "\xff\xff");
-  // One key: exactly one redraw, then silence.
-  std::string got = ReadFor(door.Caller(), 700);
-  EXPECT_EQ(got, kMenuAgain);
-  SendAll(door.Caller(), "9");
+  // One key: exactly one redraw, then the screen of the key after it.
+  SendAll(door.Caller(), "\xff\xff"
+                         "1");
+  EXPECT_EQ(ReadUntil(door.Caller(), expected::kPause, kWaitMs), kMenuAgain + kAnsiScreen);
+  SendAll(door.Caller(), "x9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
 }
 
-TEST(TelnetE2E, CallerClosingEndsWithCode10WithinASecond) {
+TEST(TelnetE2E, CallerClosingEndsWithCode10) {
   TelnetDoor door;
   door.ReadToMenu();
   door.HangUp();
-  EXPECT_EQ(door.Process().Wait(1500), 10);
+  EXPECT_EQ(door.Process().Wait(kExitAfterLossMs), 10);
 }
 
 TEST(TelnetE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   TelnetDoor door({.minutes = 0});
-  bool closed = false;
-  std::string got = ReadFor(door.Caller(), 2000);
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
-  got += ReadFor(door.Caller(), 200);
-  (void)closed;
+  const std::string got = door.RestAfterExit();
   const std::string& timeUp = expected::kTimeUp;
   ASSERT_GE(got.size(), timeUp.size());
   EXPECT_EQ(got.substr(got.size() - timeUp.size()), timeUp);
@@ -216,8 +218,8 @@ TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {
   TelnetDoor door({.pty = true});
   door.ReadToMenu();
   door.Process().TypeOnConsole("\x1bk");
-  std::string got = ReadFor(door.Caller(), 1500);
   EXPECT_EQ(door.Process().Wait(kWaitMs), 69);
+  const std::string got = door.RestAfterExit();
   // From the menu's light cyan: bright to bright needs no bold prefix.
   EXPECT_EQ(got, expected::kKickFromMenu);
 }

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "support/door_process.h"
+#include "support/waiting.h"
 
 namespace {
 
-constexpr int kExitWaitMs = 15000;
-constexpr int kShowWaitMs = 10000;
+constexpr int kExitWaitMs = kHangMs;
+constexpr int kShowWaitMs = kHangMs;
 
 const std::string kConfig = "4\n/tmp\nSysop Name\nTest Board\n";
 // The presenter takes the terminal with line wrap off and gives it back
@@ -42,9 +43,9 @@ TEST(TerminalRestoreE2E, EndingOnItsOwnRestoresTheMode) {
   for (const Case& c : cases) {
     DoorInstall door(c.config);
     DoorProcess p(door, OnTerminal(c.args));
-    std::string before = TerminalModeOf(p.PtyFd());
+    const std::string& before = p.ModeBefore();
     EXPECT_EQ(p.Wait(kExitWaitMs), c.exitCode) << c.name;
-    std::string shown = p.ConsoleOutput(100);
+    std::string shown = p.ConsoleOutput();
     EXPECT_NE(shown.find(kTaken), std::string::npos) << c.name;
     EXPECT_NE(shown.rfind(kHandedBack), std::string::npos) << c.name;
     EXPECT_EQ(TerminalModeOf(p.PtyFd()), before) << c.name;
@@ -54,7 +55,7 @@ TEST(TerminalRestoreE2E, EndingOnItsOwnRestoresTheMode) {
 TEST(TerminalRestoreE2E, QuittingTheMenuRestoresTheMode) {
   DoorInstall door(kConfig);
   DoorProcess p(door, OnTerminal({"/L"}));
-  std::string before = TerminalModeOf(p.PtyFd());
+  const std::string& before = p.ModeBefore();
   ASSERT_TRUE(p.ConsoleShows("enter", kShowWaitMs)) << p.ConsoleOutput();
   EXPECT_NE(TerminalModeOf(p.PtyFd()), before);  // raw while the door runs
   p.TypeOnConsole("\r");
@@ -62,7 +63,7 @@ TEST(TerminalRestoreE2E, QuittingTheMenuRestoresTheMode) {
   p.TypeOnConsole("9");
   EXPECT_EQ(p.Wait(kExitWaitMs), 0);
   EXPECT_EQ(TerminalModeOf(p.PtyFd()), before);
-  std::string shown = p.ConsoleOutput(100);
+  std::string shown = p.ConsoleOutput();
   EXPECT_EQ(shown.substr(shown.size() - kHandedBack.size()), kHandedBack);
 }
 
@@ -72,7 +73,7 @@ TEST(TerminalRestoreE2E, TerminationSignalRestoresTheMode) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     DoorInstall door(kConfig);
     DoorProcess p(door, OnTerminal({"/L"}));
-    std::string before = TerminalModeOf(p.PtyFd());
+    const std::string& before = p.ModeBefore();
     // Waiting at the login prompt, in raw mode.  A door that has already
     // ended must have restored the mode all the same.
     if (p.ConsoleShows("enter", kShowWaitMs)) p.Signal(sig);
@@ -92,14 +93,14 @@ TEST(TerminalRestoreE2E, FatalSignalRestoresTheMode) {
   for (int sig : {SIGSEGV, SIGABRT}) {
     DoorInstall door(kConfig);
     DoorProcess p(door, OnTerminal({"/L"}));
-    std::string before = TerminalModeOf(p.PtyFd());
+    const std::string& before = p.ModeBefore();
     ASSERT_TRUE(p.ConsoleShows("enter", kShowWaitMs)) << p.ConsoleOutput();
     p.Signal(sig);
     std::optional<int> status = p.Wait(kExitWaitMs);
     ASSERT_TRUE(status.has_value()) << sig;
     EXPECT_EQ(*status, -sig);
     EXPECT_EQ(TerminalModeOf(p.PtyFd()), before) << sig;
-    EXPECT_NE(p.ConsoleOutput(100).rfind("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos) << sig;
+    EXPECT_NE(p.ConsoleOutput().rfind("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos) << sig;
   }
 }
 

@@ -2,6 +2,8 @@
 // the length cap, ignored keys and dropped type-ahead.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "platform/clock.h"
@@ -11,6 +13,7 @@
 #include "screen/console_write.h"
 #include "screen/keyboard.h"
 #include "support/console_picture.h"
+#include "support/waiting.h"
 
 using namespace std::string_literals;
 
@@ -96,9 +99,11 @@ TEST_F(ConsoleReadLineTest, TypeAheadIsDropped) {
 }
 
 TEST_F(ConsoleReadLineTest, WithoutAKeyboardTheLineEndsAtOnce) {
-  std::int64_t start = platform::MonotonicMs();
-  EXPECT_EQ(ConsoleReadLine(), "");
-  EXPECT_LT(platform::MonotonicMs() - start, 500);
+  // A line editor that waited for a key would wait for ever.
+  auto line = std::async(std::launch::async, [] { return ConsoleReadLine(); });
+  ASSERT_EQ(line.wait_for(std::chrono::milliseconds(kHangMs)), std::future_status::ready)
+      << "waiting for a key that cannot come";
+  EXPECT_EQ(line.get(), "");
   ConsoleInjectKeys("half");
   EXPECT_EQ(ConsoleReadLine(), "half");
 }

@@ -356,9 +356,17 @@ TEST_F(PresenterTest, ToneWithoutASpeakerRingsTheBellAndLastsItsTime) {
 TEST_F(PresenterTest, LongOutputFlushesOnItsOwnAtIntervals) {
   FlushToMirror();
   g_writes.clear();
+  // The presenter looks at the clock only every 256 characters: 100 never
+  // flush, however slowly they come.
+  const std::int64_t flushed = platform::MonotonicMs();
   for (int i = 0; i < 100; ++i) ConsoleWriteChar('a');
   EXPECT_TRUE(g_writes.empty());  // no flush per character
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // Once the flush interval (20 ms) has passed on the presenter's own
+  // clock, the next look at it flushes, and the 144 characters after that
+  // look do not reach another.
+  while (platform::MonotonicMs() - flushed <= 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   for (int i = 0; i < 300; ++i) ConsoleWriteChar('b');
   EXPECT_EQ(g_writes.size(), 1u);
 }

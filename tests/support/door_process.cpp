@@ -22,6 +22,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/waiting.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,7 +65,10 @@ void DoorInstall::WriteFile(const std::string& relative, const std::string& byte
 }
 
 DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
-    : rows_(start.ptyRows), columns_(start.ptyColumns) {
+    : rows_(start.ptyRows),
+      columns_(start.ptyColumns),
+      startRows_(start.ptyRows),
+      startColumns_(start.ptyColumns) {
   int errPipe[2];
   if (pipe2(errPipe, O_CLOEXEC) != 0) Fail("pipe");
   int outPipe[2] = {-1, -1};
@@ -77,6 +82,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
     ws.ws_row = static_cast<unsigned short>(start.ptyRows);
     ws.ws_col = static_cast<unsigned short>(start.ptyColumns);
     ioctl(slave, TIOCSWINSZ, &ws);
+    modeBefore_ = TerminalModeOf(pty_);
   } else if (start.stdoutFd < 0) {
     if (pipe2(outPipe, O_CLOEXEC) != 0) Fail("pipe");
   }
@@ -133,39 +139,58 @@ DoorProcess::~DoorProcess() {
 }
 
 void DoorProcess::Drain() {
+  // A stream has ended when its pipe reads end-of-file, or when the
+  // terminal reports that no process holds its other side any more.
+  bool open[3] = {err_ >= 0, out_ >= 0, pty_ >= 0};
+  const int fds[3] = {err_, out_, pty_};
   while (!stop_.load()) {
-    pollfd fds[3];
-    int n = 0;
-    for (int fd : {err_, out_, pty_}) {
-      if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    pollfd polled[3];
+    int which[3];
+    nfds_t n = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (open[i]) {
+        polled[n] = {fds[i], POLLIN, 0};
+        which[n++] = i;
+      }
     }
-    if (n == 0) return;
-    int r = poll(fds, static_cast<nfds_t>(n), 20);
-    if (r <= 0) continue;
-    bool any = false;
-    for (int i = 0; i < n; ++i) {
-      if (fds[i].revents == 0) continue;
-      char buf[65536];
-      ssize_t got = read(fds[i].fd, buf, sizeof buf);
-      if (got <= 0) continue;
-      any = true;
+    if (n == 0) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (fds[i].fd == err_) stderr_.append(buf, static_cast<std::size_t>(got));
-      if (fds[i].fd == pty_) console_.append(buf, static_cast<std::size_t>(got));
-      // Standard output of a headless door is drained and dropped.
+      ended_ = true;
+      more_.notify_all();
+      return;
     }
-    if (!any) usleep(5000);  // only hang-ups are left to report
+    if (poll(polled, n, 50) <= 0) continue;
+    for (nfds_t k = 0; k < n; ++k) {
+      if (polled[k].revents == 0) continue;
+      const int i = which[k];
+      char buf[65536];
+      const ssize_t got = read(fds[i], buf, sizeof buf);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0) {
+        open[i] = false;
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (i == 0) stderr_.append(buf, static_cast<std::size_t>(got));
+      if (i == 2) console_.append(buf, static_cast<std::size_t>(got));
+      // Standard output of a headless door is drained and dropped.
+      more_.notify_all();
+    }
   }
 }
 
 std::optional<int> DoorProcess::Wait(int ms) {
-  long long until = NowMs() + ms;
+  const long long until = NowMs() + ms;
   while (!status_) {
     int st = 0;
-    pid_t r = waitpid(pid_, &st, WNOHANG);
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
     if (r == pid_) {
+      // Whatever the door wrote before it ended is still being read: wait
+      // for the end of every stream, however long that takes.
+      std::unique_lock<std::mutex> lock(mutex_);
+      more_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs),
+                       [this] { return ended_; });
       status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
-      usleep(30000);  // let the drainer collect the last output
       break;
     }
     if (NowMs() >= until) break;
@@ -183,79 +208,66 @@ void DoorProcess::TypeOnConsole(const std::string& keys) const {
   }
 }
 
+void DoorProcess::Resize(int columns, int rows) {
+  if (pty_ < 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  resizes_.push_back({console_.size(), columns, rows});
+  columns_ = columns;
+  rows_ = rows;
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ioctl(pty_, TIOCSWINSZ, &ws);
+}
+
 std::string DoorProcess::ConsoleOutput(int ms) {
   if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
   std::lock_guard<std::mutex> lock(mutex_);
   return console_;
 }
 
-bool DoorProcess::ConsoleShows(const std::string& needle, int ms) {
-  long long until = NowMs() + ms;
-  std::size_t seen = std::string::npos;
-  for (;;) {
-    std::string bytes = ConsoleOutput();
-    if (bytes.size() != seen) {
-      seen = bytes.size();
-      if (RenderTerminal(bytes, columns_, rows_).Shows(needle)) return true;
+TerminalPicture DoorProcess::RenderNow() {
+  std::string bytes;
+  std::vector<ResizeAt> resizes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes = console_.substr(rendered_);
+    for (const ResizeAt& r : resizes_) {
+      if (r.offset >= rendered_) resizes.push_back(r);
     }
-    if (NowMs() >= until) return false;
-    usleep(20000);
+    resizes_.clear();
+  }
+  if (renderer_ == nullptr) {
+    // The size the door started with: every resize since then follows.
+    renderer_ = std::make_unique<ScreenRenderer>(startColumns_, startRows_);
+  }
+  std::size_t at = 0;
+  for (const ResizeAt& r : resizes) {
+    const std::size_t upTo = r.offset - rendered_;
+    renderer_->Feed(bytes.substr(at, upTo - at));
+    renderer_->Resize(r.columns, r.rows);
+    at = upTo;
+  }
+  renderer_->Feed(bytes.substr(at));
+  rendered_ += bytes.size();
+  return renderer_->Picture(kHangMs);
+}
+
+bool DoorProcess::ConsoleShows(const std::string& needle, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (RenderNow().Shows(needle)) return true;
+    // Look again when the door has written more.
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::size_t seen = rendered_;
+    if (!more_.wait_until(lock, until, [&] { return console_.size() != seen || ended_; })) {
+      return false;
+    }
+    if (console_.size() == seen) return false;  // the door has gone: nothing more comes
   }
 }
 
-TerminalPicture DoorProcess::ConsolePicture() {
-  return RenderTerminal(ConsoleOutput(), columns_, rows_);
-}
-
-bool TerminalPicture::Shows(const std::string& text) const {
-  for (const std::string& r : rows) {
-    if (r.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows) {
-  TerminalPicture picture;
-  char inName[] = "/tmp/door-screen-XXXXXX";
-  int fd = mkstemp(inName);
-  if (fd < 0) return picture;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  std::string command = "/usr/bin/python3 " + std::string(DOOR_SOURCE_DIR) +
-                        "/tests/support/render_screen.py " + std::to_string(columns) + " " +
-                        std::to_string(rows) + " < " + inName;
-  FILE* out = popen(command.c_str(), "r");
-  std::string text;
-  if (out != nullptr) {
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-    picture.ok = pclose(out) == 0;
-  }
-  unlink(inName);
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  const auto count = static_cast<std::size_t>(rows);
-  if (!picture.ok || lines.size() < 2 * count + 2) {
-    picture.ok = false;
-    return picture;
-  }
-  picture.rows.assign(lines.begin(), lines.begin() + rows);
-  picture.colours.assign(lines.begin() + rows + 1, lines.begin() + 2 * rows + 1);
-  std::sscanf(lines[2 * count + 1].c_str(), "%d %d", &picture.cursorColumn, &picture.cursorRow);
-  return picture;
-}
+TerminalPicture DoorProcess::ConsolePicture() { return RenderNow(); }
 
 std::string DoorProcess::StdErr(int ms) {
   if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);

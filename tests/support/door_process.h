@@ -5,12 +5,16 @@
 // console when a test wants one.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/screen_renderer.h"
 
 // A private copy of the door (a hard link to the built binary) with files
 // beside it; removed again with everything in it.
@@ -31,24 +35,6 @@ class DoorInstall {
  private:
   std::string dir_;
 };
-
-// What a person sees on a terminal of `columns` x `rows` after `bytes`, as
-// a real terminal emulator (pyte) renders it.
-struct TerminalPicture {
-  std::vector<std::string> rows;     // text of each row, trailing blanks cut
-  std::vector<std::string> colours;  // per row, 2 characters a cell (see render_screen.py)
-  int cursorColumn = 0;              // 0-based
-  int cursorRow = 0;
-  bool ok = false;  // the emulator ran
-  // Foreground code of a cell (0-based): '0'-'7' dark, '8'-'f' bright, '.' default.
-  char Foreground(int column, int row) const { return Colour(column, row, 0); }
-  char Background(int column, int row) const { return Colour(column, row, 1); }
-  char Colour(int column, int row, int which) const {
-    return colours[static_cast<std::size_t>(row)][static_cast<std::size_t>(column * 2 + which)];
-  }
-  bool Shows(const std::string& text) const;
-};
-TerminalPicture RenderTerminal(const std::string& bytes, int columns, int rows);
 
 // How a test starts the door.
 struct DoorStart {
@@ -74,13 +60,21 @@ class DoorProcess {
   int Pid() const { return pid_; }
   // The moment just before the door's process was made (the fork).
   std::chrono::steady_clock::time_point Started() const { return started_; }
-  // The exit status once the door has ended, waiting at most `ms`.
+  // The exit status once the door has ended and everything it wrote to its
+  // terminal and standard error has been collected, waiting at most `ms`.
   std::optional<int> Wait(int ms);
   void Signal(int sig) const;
 
   // The sysop's console (pty runs only).
   int PtyFd() const { return pty_; }
+  // The console's terminal mode as the door found it: taken before the
+  // door started, so a door that is quick to make it raw cannot spoil it.
+  const std::string& ModeBefore() const { return modeBefore_; }
   void TypeOnConsole(const std::string& keys) const;
+  // The sysop drags the terminal window to `columns` x `rows`: the pty's
+  // size changes (the door gets SIGWINCH) and the rendered picture follows
+  // from this point of the stream on.
+  void Resize(int columns, int rows);
   // Everything the door has written to its terminal so far (and more, for
   // up to `ms`).
   std::string ConsoleOutput(int ms = 0);
@@ -97,17 +91,33 @@ class DoorProcess {
   // Drains the door's terminal, standard error and standard output all the
   // time, so a door never blocks on a full pipe or terminal.
   void Drain();
-  int rows_ = 30;
+  // Hands the renderer what the door wrote since the last look, with the
+  // resizes where they happened; then the picture.
+  TerminalPicture RenderNow();
+  struct ResizeAt {
+    std::size_t offset;  // console bytes before the resize
+    int columns;
+    int rows;
+  };
+  int rows_ = 30;  // the size now
   int columns_ = 100;
+  int startRows_ = 30;  // the size the door started with
+  int startColumns_ = 100;
   int pid_ = -1;
   std::chrono::steady_clock::time_point started_;
   int pty_ = -1;
   int err_ = -1;
   int out_ = -1;
+  std::string modeBefore_;
   std::string console_;
   std::string stderr_;
+  std::vector<ResizeAt> resizes_;
+  std::size_t rendered_ = 0;  // console bytes the renderer has
+  std::unique_ptr<ScreenRenderer> renderer_;
+  bool ended_ = false;  // every stream the drainer watches has ended
   std::optional<int> status_;
   std::mutex mutex_;
+  std::condition_variable more_;  // new output, or every stream ended
   std::atomic<bool> stop_{false};
   std::thread drainer_;
 };

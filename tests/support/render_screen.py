@@ -1,11 +1,18 @@
 #!/usr/bin/python3
-"""Feeds a terminal byte stream (UTF-8, as the door writes to the sysop's
-terminal) to pyte, a real terminal emulator, and prints what a person would
-see: one line of text per row, then a line "--", then one line of colour
-codes per row (two characters a cell: foreground and background in ANSI
-order, 0-7 dark and 8-f bright, "." the default; pyte shows no blinking), then the cursor as "x y" (0-based).
+"""A long-lived screen for tests: pyte, a real terminal emulator, fed a
+terminal byte stream (UTF-8, as the door writes to the sysop's terminal) a
+piece at a time, showing what a person would see whenever asked.
 
-Usage: render_screen.py COLUMNS ROWS < bytes
+Commands on standard input, one per line, answered on standard output:
+  screen COLUMNS ROWS   a new blank screen of that size
+  feed N                the next N bytes of input go to the screen
+  resize COLUMNS ROWS   the terminal is resized (as a window is dragged)
+  show                  prints one line of text per row (trailing blanks
+                        cut), a line "--", one line of colour codes per row
+                        (two characters a cell: foreground and background in
+                        ANSI order, 0-7 dark and 8-f bright, "." the default;
+                        pyte shows no blinking), the cursor as "x y"
+                        (0-based), then a line "end"
 """
 import sys
 
@@ -20,18 +27,14 @@ CODES = {
 }
 
 
-def main():
-    columns, rows = int(sys.argv[1]), int(sys.argv[2])
-    screen = pyte.Screen(columns, rows)
-    stream = pyte.ByteStream(screen)
-    stream.feed(sys.stdin.buffer.read())
+def show(screen):
     out = []
-    for y in range(rows):
-        out.append("".join(screen.buffer[y][x].data for x in range(columns)).rstrip())
+    for y in range(screen.lines):
+        out.append("".join(screen.buffer[y][x].data for x in range(screen.columns)).rstrip())
     out.append("--")
-    for y in range(rows):
+    for y in range(screen.lines):
         cells = []
-        for x in range(columns):
+        for x in range(screen.columns):
             c = screen.buffer[y][x]
             fg = c.fg
             if c.bold and fg in CODES and not fg.startswith("bright") and fg != "default":
@@ -39,7 +42,29 @@ def main():
             cells.append(CODES.get(fg, "?") + CODES.get(c.bg, "?"))
         out.append("".join(cells))
     out.append("%d %d" % (screen.cursor.x, screen.cursor.y))
-    sys.stdout.write("\n".join(out) + "\n")
+    out.append("end")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    commands = sys.stdin.buffer
+    answers = sys.stdout
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    for line in iter(commands.readline, b""):
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == b"screen":
+            screen = pyte.Screen(int(words[1]), int(words[2]))
+            stream = pyte.ByteStream(screen)
+        elif words[0] == b"feed":
+            stream.feed(commands.read(int(words[1])))
+        elif words[0] == b"resize":
+            screen.resize(lines=int(words[2]), columns=int(words[1]))
+        elif words[0] == b"show":
+            answers.write(show(screen))
+            answers.flush()
 
 
 if __name__ == "__main__":

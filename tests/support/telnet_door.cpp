@@ -5,16 +5,23 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <gtest/gtest.h>
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
 #include "support/expected_bytes.h"
 #include "support/telnet_peer.h"
+#include "support/thread_activity.h"
+#include "support/waiting.h"
 
 namespace {
 
-constexpr int kMenuWaitMs = 5000;
+// How long a stuck door is watched before it counts as stuck.
 constexpr int kSettledMs = 300;
+// What the board writes after the door has ended.
+const std::string kBoardMarker = "\r\n<the board again>\r\n";
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -47,7 +54,7 @@ TelnetDoor::~TelnetDoor() {
   CloseFd(caller_);
 }
 
-std::string TelnetDoor::ReadToMenu() { return ReadUntil(caller_, expected::kMenuEnd, kMenuWaitMs); }
+std::string TelnetDoor::ReadToMenu() { return ReadUntil(caller_, expected::kMenuEnd, kHangMs); }
 
 bool TelnetDoor::ReachesMenu() {
   return ReadToMenu().find(expected::kMenuEnd) != std::string::npos;
@@ -62,19 +69,47 @@ void TelnetDoor::HangUp(bool reset) {
   caller_ = -1;
 }
 
-void WaitUntilStuck(int fd, int ms) {
+std::string TelnetDoor::RestAfterExit() { return ReadRestAfterExit(caller_, board_, kHangMs); }
+
+std::string TelnetDoor::ReadUntilExit() {
+  return ::ReadUntilExit(*process_, caller_, board_, kHangMs);
+}
+
+bool WaitUntilStuck(int pid, int callerFd, int ms) {
   const long long start = NowMs();
-  int last = -1;
-  long long stableSince = start;
   while (NowMs() - start < ms) {
-    int unread = 0;
-    ioctl(fd, FIONREAD, &unread);
-    if (unread != last) {
-      last = unread;
-      stableSince = NowMs();
-    } else if (NowMs() - stableSince >= kSettledMs) {
-      return;
+    const int before = UnreadBytes(callerFd);
+    const ThreadActivity activity = WatchProcess(pid, kSettledMs);
+    if (before > 0 && UnreadBytes(callerFd) == before &&
+        activity.runningLooks * 4 <= activity.samples) {
+      return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return false;
+}
+
+std::string ReadRestAfterExit(int callerFd, int boardFd, int ms) {
+  SendAll(boardFd, kBoardMarker);
+  std::string got = ReadUntil(callerFd, kBoardMarker, ms);
+  const std::size_t at = got.find(kBoardMarker);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the board's marker never reached the caller";
+    return got;
+  }
+  got.erase(at);
+  return got;
+}
+
+std::string ReadUntilExit(DoorProcess& door, int callerFd, int boardFd, int ms) {
+  const long long deadline = NowMs() + ms;
+  std::string got;
+  for (;;) {
+    got += ReadFor(callerFd, 20);
+    if (door.Wait(5).has_value()) break;
+    if (NowMs() >= deadline) {
+      ADD_FAILURE() << "the door did not end";
+      return got;
+    }
+  }
+  return got + ReadRestAfterExit(callerFd, boardFd, static_cast<int>(deadline - NowMs()));
 }

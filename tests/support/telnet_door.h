@@ -34,6 +34,12 @@ class TelnetDoor {
   bool ReachesMenu();
   // The caller hangs up: a plain close, or a reset (no lingering, RST).
   void HangUp(bool reset = false);
+  // Once the door has ended: what reached the caller that was not read yet
+  // (see ReadRestAfterExit).
+  std::string RestAfterExit();
+  // Reads everything the caller gets while the door runs and ends (see
+  // ReadUntilExit).
+  std::string ReadUntilExit();
 
  private:
   DoorInstall install_;
@@ -42,6 +48,17 @@ class TelnetDoor {
   std::unique_ptr<DoorProcess> process_;
 };
 
-// Waits (at most `ms`) until the door's output to a caller who reads
-// nothing has stopped growing: the door is then stuck on a full line.
-void WaitUntilStuck(int fd, int ms);
+// Waits (at most `ms`) until door `pid`, writing to a caller who reads
+// nothing on `callerFd`, is stuck on its full line: what waits unread at
+// the caller stays the same while the door's threads are found asleep, not
+// running or waiting to run.  False when the deadline came first.
+bool WaitUntilStuck(int pid, int callerFd, int ms);
+
+// After the door has ended: the board writes a marker on its end of the
+// connection (the socket it shared with the door), so everything that
+// arrives before the marker is what the door sent.  Returns those bytes;
+// a test failure when the marker never comes within `ms`.
+std::string ReadRestAfterExit(int callerFd, int boardFd, int ms);
+// Reads at the caller while the door runs, until the door has ended and
+// the rest has arrived (as ReadRestAfterExit), or `ms` passed.
+std::string ReadUntilExit(DoorProcess& door, int callerFd, int boardFd, int ms);

@@ -76,3 +76,8 @@ void CloseDescriptor(int fd);
 // descriptor to become readable.
 int DuplicateDescriptor(int fd);
 bool WaitDescriptorReadable(int fd, int ms);
+// Bytes waiting to be read on a socket, pipe or terminal (FIONREAD).
+int UnreadBytes(int fd);
+// Bytes a TCP socket has sent that the other end has not yet received
+// (SIOCOUTQ): on loopback a sent byte may still be on its way.
+int UnsentBytes(int fd);

@@ -2,11 +2,14 @@
 // Bounded waits and timing for tests of threaded code: poll a condition
 // with a deadline, never a sleep of a fixed time.
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
+
+// A deadline that only bounds a hang: far beyond what a loaded 2-core
+// machine needs, so it is never reached when the test passes.
+constexpr int kHangMs = 30000;
 
 inline long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -21,6 +24,3 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms) {
   }
   return true;
 }
-
-// Processor time this test process has used, in seconds.
-inline double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
