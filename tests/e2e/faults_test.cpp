@@ -352,8 +352,7 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
   // and none waits there (the board's end shows what the door's end holds).
   auto taken = [&] {
     return WaitUntil(
-        [&] { return UnsentBytes(door.Caller()) == 0 && UnreadBytes(door.Board()) == 0; },
-        kWaitMs);
+        [&] { return UnsentBytes(door.Caller()) == 0 && UnreadBytes(door.Board()) == 0; }, kWaitMs);
   };
   // After each case: IAC SE (ending a subnegotiation left open, nothing
   // otherwise) and the key that opens the first screen.  Its screen marks
