@@ -25,8 +25,9 @@ TEST(ScreenRenderer, PiecesCutAnywhereGiveTheSamePicture) {
   EXPECT_EQ(expected.Foreground(4, 0), '.');
   EXPECT_EQ(expected.cursorColumn, 4);
   EXPECT_EQ(expected.cursorRow, 1);
+  ScreenRenderer pieces(20, 3);  // one emulator for every cut
   for (std::size_t cut = 1; cut < stream.size(); ++cut) {
-    ScreenRenderer pieces(20, 3);
+    pieces.Reset(20, 3);
     pieces.Feed(stream.substr(0, cut));
     ASSERT_TRUE(pieces.Picture(kHangMs).ok) << cut;  // a look between the pieces
     pieces.Feed(stream.substr(cut));

@@ -35,7 +35,7 @@ using expected::kPause;
 using expected::kTimeUp;
 const std::string& kMenuFirst = expected::kMenu;
 const std::string kCarrierDropped = "% carrier dropped, returning to bbs ...";
-const std::string kBoardMarker = "\r\n<the board again>\r\n";
+const std::string kBoardMarker = "<the board again>";
 
 // Terminal: a pseudo-terminal the board has made raw itself; CookedTerminal:
 // one left as it was made (line editing, echo, signal keys), which the door

@@ -21,7 +21,7 @@ namespace {
 // How long a stuck door is watched before it counts as stuck.
 constexpr int kSettledMs = 300;
 // What the board writes after the door has ended.
-const std::string kBoardMarker = "\r\n<the board again>\r\n";
+const std::string kBoardMarker = "<the board again>";
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
