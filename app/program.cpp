@@ -7,6 +7,7 @@
 #include "door/records.h"
 #include "door/startup.h"
 #include "platform/process.h"
+#include "screen/console_model.h"
 #include "screen/presenter.h"
 
 int ProgramMain(int argc, char** argv) {
@@ -15,6 +16,9 @@ int ProgramMain(int argc, char** argv) {
   // With the caller on standard input/output the console is headless
   // before anything could be drawn there.
   ConsoleInit(StdioOptionGiven());
+  // Nobody watches a headless console: door output then only moves what
+  // the door reads (attribute, cursor), which is most of its cost spared.
+  ConsoleKeepPicture(!ConsoleIsHeadless());
   CommUnitInit();
   DoorInit();
 

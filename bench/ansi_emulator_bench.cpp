@@ -1,6 +1,8 @@
-// The local ANSI emulator on an ANSI-art stream: the sysop's mirror of
-// everything the caller gets.  Fed as door output feeds it (AnsiWrite of
-// one door text at a time) and, for comparison, a byte at a time.
+// The local ANSI emulator on an ANSI-art stream and on plain text: the
+// sysop's mirror of everything the caller gets.  Fed as door output feeds it
+// (AnsiWrite of one door text at a time) and, for comparison, a byte at a
+// time; and as a headless door feeds it, with the console keeping no
+// picture (AnsiTracker rows).
 //
 // Before timing anything the program checks that both feeds leave the same
 // picture, cursor and emulator state, so a fast path that draws differently
@@ -77,9 +79,10 @@ bool FeedsAgree(std::string_view stream) {
 }
 
 template <void (*Feed)(std::string_view)>
-void Run(benchmark::State& state, const std::string& stream) {
+void Run(benchmark::State& state, const std::string& stream, bool keepPicture = true) {
   ConsoleResetModel();
   AnsiResetForTest();
+  ConsoleKeepPicture(keepPicture);
   for (auto _ : state) {
     Feed(stream);
     benchmark::DoNotOptimize(ScreenCell(0, 0));
@@ -97,10 +100,19 @@ void BM_AnsiEmulatorPlainTextByteAtATime(benchmark::State& state) {
   Run<FeedByteAtATime>(state, PlainText());
 }
 
+void BM_AnsiTrackerArtStream(benchmark::State& state) {
+  Run<FeedAsDoorTexts>(state, ArtStream(), false);
+}
+void BM_AnsiTrackerPlainText(benchmark::State& state) {
+  Run<FeedAsDoorTexts>(state, PlainText(), false);
+}
+
 BENCHMARK(BM_AnsiEmulatorArtStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiEmulatorArtStreamByteAtATime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiEmulatorPlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiEmulatorPlainTextByteAtATime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnsiTrackerArtStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnsiTrackerPlainText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

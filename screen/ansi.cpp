@@ -6,6 +6,10 @@
 #include "screen/ansi.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "screen/ansi_handlers.h"
 #include "screen/console_window.h"
@@ -14,6 +18,100 @@
 AnsiEmulatorState AnsiState;
 
 namespace {
+
+constexpr char kEsc = '\x1b';
+
+bool IsParamChar(char ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
+
+// The bytes that end a run of plain text in the Normal state: those the
+// recogniser acts on (ESC, TAB, FF) and those the console does (CR, LF, BS,
+// BEL).  Every other byte, the other controls included, is a glyph.
+constexpr std::array<bool, 256> kEndsText = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : {'\x1b', '\t', '\f', '\r', '\n', '\b', '\a'})
+    ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
+bool EndsText(char ch) { return kEndsText[static_cast<unsigned char>(ch)]; }
+
+// Byte-wise tests on eight bytes at once, each exact for every byte (no sum
+// carries into the next byte): the top bit of a byte of the result is set
+// when the test holds for that byte.
+namespace bytes8 {
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = kOnes * 0x80;
+constexpr std::uint64_t kLow = kOnes * 0x7F;
+// Byte >= k, for k from 1 to 0x80.
+constexpr std::uint64_t AtLeast(std::uint64_t w, std::uint8_t k) {
+  return (((w & kLow) + kOnes * (0x80u - k)) | w) & kHigh;
+}
+// Byte == k.
+constexpr std::uint64_t Equal(std::uint64_t w, std::uint8_t k) {
+  const std::uint64_t x = w ^ (kOnes * k);
+  return ~(((x & kLow) + kLow) | x) & kHigh;
+}
+// The offset of the first byte flagged in `flags` (little-endian load).
+constexpr int FirstFlagged(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
+}  // namespace bytes8
+
+// Of eight bytes, those that end a run of text: BEL to CR but for VT (the
+// seven from 7 to 13 less 11), and ESC.
+constexpr std::uint64_t TextEnds(std::uint64_t w) {
+  using namespace bytes8;
+  return (AtLeast(w, '\a') & ~AtLeast(w, '\r' + 1) & ~Equal(w, '\v')) | Equal(w, '\x1b');
+}
+static_assert([] {
+  for (int b = 0; b < 256; ++b) {
+    const std::uint64_t flagged = TextEnds(static_cast<std::uint64_t>(b) * bytes8::kOnes);
+    if ((flagged == bytes8::kHigh) != kEndsText[static_cast<std::size_t>(b)]) return false;
+    if (flagged != 0 && flagged != bytes8::kHigh) return false;
+  }
+  return true;
+}());
+
+// The first byte from `p` on that ends a run of plain text, or `end`;
+// eight bytes at a time, with a cheaper look first for any control at all,
+// which plain text mostly has none of.
+[[gnu::always_inline]] inline const char* TextEnd(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    using namespace bytes8;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      // A byte below 0x20 sets the top bit; a byte above one may be set by
+      // the borrow, but every byte that ends a run is a control anyway.
+      if (((w - kOnes * 0x20) & ~w & kHigh) != 0) {
+        const std::uint64_t ends = TextEnds(w);
+        if (ends != 0) return p + FirstFlagged(ends);
+      }
+      p += 8;
+    }
+  }
+  for (; p < end; ++p)
+    if (EndsText(*p)) return p;
+  return end;
+}
+
+// The handler of a sequence's final character, with its parameter text.
+// Any other final ends the sequence and is dropped, and whatever follows is
+// shown as text.
+void RunSequence(char final, std::string_view params) {
+  switch (final) {
+    case 'H':
+    case 'f': AnsiCursorPosition(params); break;
+    case 'A': AnsiCursorUp(params); break;
+    case 'B': AnsiCursorDown(params); break;
+    case 'C': AnsiCursorForward(params); break;
+    case 'D': AnsiCursorBack(params); break;
+    case 'J': AnsiEraseDisplay(); break;
+    case 'K': AnsiEraseLine(); break;
+    case 'm': AnsiGraphicRendition(params); break;
+    case 's': AnsiSaveCursor(); break;
+    case 'u': AnsiRestoreCursor(); break;
+    default: break;
+  }
+}
 
 void OnEscapeSeen(char ch) {
   if (ch == '[') {
@@ -25,110 +123,140 @@ void OnEscapeSeen(char ch) {
   AnsiState.EmulatorState = Normal;
 }
 
-bool IsParamChar(char ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
-
 void OnInSequence(char ch) {
   if (IsParamChar(ch)) {
     if (AnsiState.SequenceParams.size() < kMaxSequenceParams) AnsiState.SequenceParams += ch;
     return;
   }
-  switch (ch) {
-    case 'H':
-    case 'f': AnsiCursorPosition(); break;
-    case 'A': AnsiCursorUp(); break;
-    case 'B': AnsiCursorDown(); break;
-    case 'C': AnsiCursorForward(); break;
-    case 'D': AnsiCursorBack(); break;
-    case 'J': AnsiEraseDisplay(); break;
-    case 'K': AnsiEraseLine(); break;
-    case 'm': AnsiGraphicRendition(); break;
-    case 's': AnsiSaveCursor(); break;
-    case 'u': AnsiRestoreCursor(); break;
-    default:
-      // Anything else ends the sequence; the character itself is dropped
-      // and whatever follows is shown as text.
-      break;
-  }
+  RunSequence(ch, AnsiState.SequenceParams);
   ResetSequence();
 }
 
-// A byte that both the recogniser (ESC, TAB, FF) and the console (CR, LF,
-// BS, BEL) pass on as a glyph.
-bool IsGlyph(char ch) {
-  switch (ch) {
-    case '\x1b':
-    case '\t':
-    case '\f':
-    case '\r':
-    case '\n':
-    case '\b':
-    case '\a': return false;
-    default: return true;
+// Where the parameters from `p` end: the first byte that is no parameter
+// character, or `end`; and, when there are at most kShortParams of them,
+// their bytes as one number (see kShortParams), else 0.  Parameters are
+// short, so the first eight bytes are looked at together: each byte x 0x30
+// maps "0"-"9" to 0-9 and ";" to 11, and every byte that is no parameter
+// character to 10 (":") or to 12 and more.
+struct ParamsScan {
+  const char* end;
+  std::uint64_t packed;
+};
+[[gnu::always_inline]] inline ParamsScan ScanParams(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    using namespace bytes8;
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      const std::uint64_t m = w ^ (kOnes * 0x30);
+      const std::uint64_t stops = AtLeast(m, 12) | Equal(m, 10);
+      if (stops != 0) {
+        const int length = FirstFlagged(stops);
+        const std::uint64_t packed = w & ((std::uint64_t{1} << (8 * length)) - 1);
+        return {p + length, packed};
+      }
+      p += 8;
+    }
   }
+  while (p < end && IsParamChar(*p)) ++p;
+  return {p, 0};
 }
 
-// How many glyphs from the cursor on land strictly left of the window's
-// right edge on the cursor's row.  Those neither wrap nor scroll, and none of
-// them is the bottom right corner (which is the right edge), so the console
-// may draw them as one run exactly as it would draw them one by one.
-std::size_t MidLineRoom() {
-  const int left = WindowLeft() - 1;
-  const int right = std::clamp(WindowLimit.column, left, kScreenColumns - 1);
-  const int x = left + CursorColumn() - 1;
-  return right > x ? static_cast<std::size_t>(right - x) : 0;
+// A whole "ESC [ parameters final" from `p` (an ESC, in the Normal state):
+// recognised in one step, its handler given the parameters in place, with
+// the same effect as its bytes one by one (which would collect at most
+// kMaxSequenceParams of them).  The bytes it took; 0 when the sequence does
+// not end before `end`.
+std::size_t TakeWholeSequence(const char* p, const char* end) {
+  if (end - p < 3 || p[1] != '[') return 0;
+  const char* const params = p + 2;
+  const ParamsScan scan = ScanParams(params, end);
+  if (scan.end == end) return 0;
+  const auto length = static_cast<std::size_t>(scan.end - params);
+  RunSequence(*scan.end, {params, std::min(length, kMaxSequenceParams)});
+  return static_cast<std::size_t>(scan.end + 1 - p);
 }
 
-// A whole "ESC [ parameters final" at text[at] (an ESC, in the Normal
-// state): recognised in one step, with the same effect as its bytes one by
-// one.  The bytes it took; 0 when the sequence does not end within `text`.
-std::size_t TakeWholeSequence(std::string_view text, std::size_t at) {
-  if (at + 2 >= text.size() || text[at + 1] != '[') return 0;
-  std::size_t end = at + 2;
-  while (end < text.size() && IsParamChar(text[end])) ++end;
-  if (end >= text.size()) return 0;
-  AnsiState.SequenceParams.assign(text.data() + at + 2,
-                                  std::min(end - (at + 2), kMaxSequenceParams));
-  AnsiState.EmulatorState = InSequence;
-  OnInSequence(text[end]);
-  return end + 1 - at;
+// A sequence left open: its parameter characters join SequenceParams a run
+// at a time, as far as the cap allows (the rest of the run is dropped, as
+// one by one); anything else goes through AnsiPutChar.  Where it stopped.
+const char* ContinueSequence(const char* p, const char* end) {
+  if (AnsiState.EmulatorState != InSequence || !IsParamChar(*p)) {
+    AnsiPutChar(*p);
+    return p + 1;
+  }
+  const char* run = p;
+  while (run < end && IsParamChar(*run)) ++run;
+  std::string& params = AnsiState.SequenceParams;
+  if (params.size() < kMaxSequenceParams) {
+    params.append(p,
+                  std::min(static_cast<std::size_t>(run - p), kMaxSequenceParams - params.size()));
+  }
+  return run;
+}
+
+// Most of what a door shows: plain text, alone or between short colour
+// sequences, left of the window's right edge.  From `p` on, as long as the
+// text goes on like that, the runs of text are gathered with the attribute
+// each is drawn in, the colour sequences are applied to a copy of the
+// attribute, and then the console draws all the runs in one step: the same
+// cells, cursor and attribute as byte by byte, none of which wraps or
+// scrolls.  Returns where it stopped: the end, or a byte it leaves to the
+// caller (a control, another sequence, the glyph at the right edge).
+const char* TakeColouredText(const char* p, const char* end) {
+  // A line of art changes colour a dozen times or so; a longer series is
+  // drawn in several steps.
+  constexpr std::size_t kMaxRuns = 32;
+  GlyphRun runs[kMaxRuns];
+  std::size_t count = 0;
+  std::size_t room = ConsoleMidLineRoom();
+  std::uint8_t attr = TextAttribute;
+  for (;;) {
+    const char* const textEnd = TextEnd(p, end);
+    if (textEnd > p) {
+      const std::size_t n = std::min(room, static_cast<std::size_t>(textEnd - p));
+      if (n == 0) break;  // the glyph at the edge
+      runs[count++] = {p, static_cast<std::uint8_t>(n), attr};
+      room -= n;
+      p += n;
+      if (p < textEnd || count == kMaxRuns) break;
+    }
+    // A short colour sequence that ends within the text, or nothing more.
+    if (end - p < 3 || p[0] != kEsc || p[1] != '[') break;
+    const ParamsScan scan = ScanParams(p + 2, end);
+    if (scan.end == end || *scan.end != 'm' || scan.packed == 0) break;
+    attr = AnsiRenditionOfShort(attr, {p + 2, static_cast<std::size_t>(scan.end - (p + 2))},
+                                scan.packed);
+    p = scan.end + 1;
+  }
+  ConsoleWriteRuns(runs, count, end);
+  TextAttribute = attr;
+  return p;
 }
 
 }  // namespace
 
 void AnsiWrite(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (AnsiState.EmulatorState == InSequence && IsParamChar(text[i])) {
-      // A run of parameter characters joins the text in one append, as
-      // far as the cap allows; the rest of the run is dropped, as one by one.
-      std::size_t run = 1;
-      while (i + run < text.size() && IsParamChar(text[i + run])) ++run;
-      std::string& params = AnsiState.SequenceParams;
-      if (params.size() < kMaxSequenceParams) {
-        params.append(text.data() + i, std::min(run, kMaxSequenceParams - params.size()));
-      }
-      i += run;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (AnsiState.EmulatorState != Normal) {
+      p = ContinueSequence(p, end);
       continue;
     }
-    if (AnsiState.EmulatorState == Normal && text[i] == '\x1b') {
-      const std::size_t taken = TakeWholeSequence(text, i);
+    p = TakeColouredText(p, end);
+    if (p == end) break;
+    if (*p == kEsc) {
+      const std::size_t taken = TakeWholeSequence(p, end);
       if (taken > 0) {
-        i += taken;
+        p += taken;
         continue;
       }
     }
-    if (AnsiState.EmulatorState == Normal && IsGlyph(text[i])) {
-      const std::size_t room = std::min(MidLineRoom(), text.size() - i);
-      std::size_t run = 0;
-      while (run < room && IsGlyph(text[i + run])) ++run;
-      if (run > 0) {
-        ConsoleWrite(text.substr(i, run));
-        i += run;
-        continue;
-      }
-    }
-    // Sequences, controls and the glyph at the right edge: one at a time.
-    AnsiPutChar(text[i++]);
+    // A control, the glyph at the right edge (which wraps or takes the
+    // bottom right corner), or an ESC whose sequence goes on in the next
+    // text.
+    AnsiPutChar(*p++);
   }
 }
 
@@ -136,7 +264,7 @@ void AnsiPutChar(char ch) {
   switch (AnsiState.EmulatorState) {
     case Normal:
       switch (ch) {
-        case '\x1b': AnsiState.EmulatorState = EscapeSeen; return;
+        case kEsc: AnsiState.EmulatorState = EscapeSeen; return;
         case '\t': AnsiTab(); return;
         case '\f': AnsiFormFeed(); return;
         default: AnsiShowChar(ch); return;
@@ -159,21 +287,9 @@ void ResetSequence() {
 
 int NextParam() {
   std::string& params = AnsiState.SequenceParams;
-  // The value of the characters before the first ";" (all of them when
-  // there is none), 0 when there are none; the ";" goes with them.
-  // A loop rather than find: the text is a few characters, shorter than
-  // the call into the library costs.
-  std::size_t end = 0;
-  while (end < params.size() && params[end] != ';') ++end;
-  const std::size_t taken = end < params.size() ? end + 1 : end;
-  int value = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    const char c = params[i];
-    if (c < '0' || c > '9') continue;  // only digits are ever collected
-    value = value * 10 + (c - '0');
-    if (value > kMaxParamValue) value = kMaxParamValue;
-  }
-  params.erase(0, taken);
+  ParamReader values(params);
+  const int value = values.Next();
+  params.erase(0, params.size() - values.Rest().size());
   return value;
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 // A cursor count: a missing or 0 parameter means 1.
-int CountParam() {
-  int n = NextParam();
+int CountParam(std::string_view params) {
+  const int n = ParamReader(params).Next();
   return n == 0 ? 1 : n;
 }
 
@@ -42,35 +42,36 @@ void AnsiFormFeed() { ClearWindow(); }
 
 // CUP/HVP: cursor position, row first; missing or 0 means 1, clamped to the
 // screen.
-void AnsiCursorPosition() {
-  int row = NextParam();
-  int column = NextParam();
+void AnsiCursorPosition(std::string_view params) {
+  ParamReader values(params);
+  int row = values.Next();
+  int column = values.Next();
   row = std::clamp(row, 1, kScreenRows);
   column = std::clamp(column, 1, kScreenColumns);
   MoveCursor(column, row);
 }
 
 // CUU: cursor up, not above row 1.
-void AnsiCursorUp() {
-  int row = std::max(CursorRow() - CountParam(), 1);
+void AnsiCursorUp(std::string_view params) {
+  int row = std::max(CursorRow() - CountParam(params), 1);
   MoveCursor(CursorColumn(), row);
 }
 
 // CUD: cursor down, not below row 25.
-void AnsiCursorDown() {
-  int row = std::min(CursorRow() + CountParam(), kScreenRows);
+void AnsiCursorDown(std::string_view params) {
+  int row = std::min(CursorRow() + CountParam(params), kScreenRows);
   MoveCursor(CursorColumn(), row);
 }
 
 // CUF: cursor forward, not beyond column 80.
-void AnsiCursorForward() {
-  int column = std::min(CursorColumn() + CountParam(), kScreenColumns);
+void AnsiCursorForward(std::string_view params) {
+  int column = std::min(CursorColumn() + CountParam(params), kScreenColumns);
   MoveCursor(column, CursorRow());
 }
 
 // CUB: cursor back, not before column 1.
-void AnsiCursorBack() {
-  int column = std::max(CursorColumn() - CountParam(), 1);
+void AnsiCursorBack(std::string_view params) {
+  int column = std::max(CursorColumn() - CountParam(params), 1);
   MoveCursor(column, CursorRow());
 }
 

@@ -1,12 +1,12 @@
 // SGR: graphic rendition.  The emulator keeps no colours of its own: it
 // changes the console's TextAttribute, the same byte the door's colour
 // routines read, so both kinds of colour change stay in step.
-#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
-#include "screen/ansi.h"
 #include "screen/ansi_handlers.h"
+#include "screen/attribute.h"
 #include "screen/console_write.h"
 
 namespace {
@@ -14,68 +14,121 @@ namespace {
 // ANSI colour order (the last digit of 30-37 and 40-47) to PC colour.
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-
-void ApplyRendition(int n) {
+// The attribute after one SGR value, worked out.
+constexpr std::uint8_t RenditionOf(std::uint8_t a, int n) {
   if (n >= 30 && n <= 37) {
     // Foreground: bits 0-2 only; bright, background and blink stay.
-    TextAttribute = static_cast<std::uint8_t>((TextAttribute & ~0x07) | kAnsiToPc[n - 30]);
-    return;
+    return static_cast<std::uint8_t>((a & ~0x07) | kAnsiToPc[n - 30]);
   }
-  if (n >= 40 && n <= 47) {
-    SetBackColour(kAnsiToPc[n - 40]);
-    return;
-  }
+  if (n >= 40 && n <= 47) return WithBackColour(a, kAnsiToPc[n - 40]);
   switch (n) {
-    case 0:  // all off: light grey on black
-      ClearIntensityBit();
-      SetTextColour(7);
-      SetBackColour(0);
-      break;
+    case 0:  // all off: light grey on black, blink off
+      return WithBackColour(WithTextColour(WithoutIntensity(a), 7), 0);
     case 1:  // bold: the bright foreground bit
-      SetIntensityBit();
-      break;
+      return WithIntensity(a);
     case 5:  // blink
-      TextAttribute = static_cast<std::uint8_t>(TextAttribute | kBlinkBit);
-      break;
+      return static_cast<std::uint8_t>(a | kBlinkBit);
     case 7: {  // reverse: foreground and background colours change places
-      ClearIntensityBit();
-      const std::uint8_t a = TextAttribute;
-      TextAttribute =
-          static_cast<std::uint8_t>((a & kBlinkBit) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
-      break;
+      a = WithoutIntensity(a);
+      return static_cast<std::uint8_t>((a & kBlinkBit) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
     }
     default:  // everything else is not rendered locally
-      break;
+      return a;
   }
+}
+
+// Every value but 7 (reverse) changes some bits of the attribute to fixed
+// values: (a & keep) | set.  Values from kTabled on change nothing.
+constexpr int kTabled = 48;
+struct BitChange {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0;
+};
+constexpr std::array<BitChange, kTabled> kChanges = [] {
+  std::array<BitChange, kTabled> changes{};
+  for (int n = 0; n < kTabled; ++n) {
+    // A bit the value keeps is 0 from a clear attribute and 1 from a full
+    // one; a bit it sets is 1 from both.
+    const std::uint8_t fromClear = RenditionOf(0x00, n);
+    const std::uint8_t fromFull = RenditionOf(0xFF, n);
+    changes[static_cast<std::size_t>(n)] = {static_cast<std::uint8_t>(fromFull & ~fromClear),
+                                            fromClear};
+  }
+  return changes;
+}();
+
+// The table gives what RenditionOf gives, for every attribute.
+constexpr bool TableAgrees() {
+  for (int n = 0; n < kTabled; ++n) {
+    if (n == 7) continue;
+    const BitChange c = kChanges[static_cast<std::size_t>(n)];
+    for (int a = 0; a < 256; ++a) {
+      const auto attr = static_cast<std::uint8_t>(a);
+      if (((attr & c.keep) | c.set) != RenditionOf(attr, n)) return false;
+    }
+  }
+  return true;
+}
+static_assert(TableAgrees());
+
+std::uint8_t Rendition(std::uint8_t a, int n) {
+  if (n == 7 || n >= kTabled) return RenditionOf(a, n);
+  const BitChange c = kChanges[static_cast<std::size_t>(n)];
+  return static_cast<std::uint8_t>((a & c.keep) | c.set);
+}
+
+// The attribute after all the values of `params`, in order.
+std::uint8_t RenditionsOf(std::uint8_t attr, std::string_view params) {
+  // '\e[m' means '\e[0m'.
+  if (params.empty()) return Rendition(attr, 0);
+  for (ParamReader values(params); !values.Empty();) attr = Rendition(attr, values.Next());
+  return attr;
+}
+
+// Short parameter texts seen before and what they do.  A text whose values
+// only keep and set bits (no reverse among them) does to any attribute what
+// all its values do one after another, which is one BitChange.  Colour art
+// uses a handful of texts over and over, so remembering a few dozen saves
+// reading their values again.
+struct Remembered {
+  std::uint64_t packed = 0;  // 0: nothing here
+  BitChange change;
+};
+constexpr std::size_t kRememberedBits = 6;
+std::array<Remembered, std::size_t{1} << kRememberedBits> g_remembered;
+
+std::size_t SlotOf(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> (64 - kRememberedBits));
+}
+
+// The one change the values of `params` make together; false when there is
+// none (a reverse among them).
+bool ChangeOf(std::string_view params, BitChange& change) {
+  std::uint8_t fromClear = 0x00;
+  std::uint8_t fromFull = 0xFF;
+  for (ParamReader values(params); !values.Empty();) {
+    const int n = values.Next();
+    if (n == 7) return false;
+    fromClear = Rendition(fromClear, n);
+    fromFull = Rendition(fromFull, n);
+  }
+  change = {static_cast<std::uint8_t>(fromFull & ~fromClear), fromClear};
+  return true;
 }
 
 }  // namespace
 
-void AnsiGraphicRendition() {
-  std::string& params = AnsiState.SequenceParams;
-  // '\e[m' means '\e[0m'.
-  if (params.empty()) {
-    ApplyRendition(0);
-    return;
+std::uint8_t AnsiRenditionOfShort(std::uint8_t attr, std::string_view params,
+                                  std::uint64_t packed) {
+  Remembered& slot = g_remembered[SlotOf(packed)];
+  if (slot.packed != packed) {
+    BitChange change;
+    if (!ChangeOf(params, change)) return RenditionsOf(attr, params);
+    slot = {packed, change};
   }
-  // The values NextParam hands out one call after another, read in one pass
-  // (colour changes are most of what art sends, and cutting the text down a
-  // value at a time costs more than the colours): each ";" ends a value, an
-  // empty one being 0; the text after the last ";" is a value unless empty.
-  // Values saturate at kMaxParamValue the same way.
-  int value = 0;
-  bool open = false;
-  for (const char c : params) {
-    if (c == ';') {
-      ApplyRendition(value);
-      value = 0;
-      open = false;
-      continue;
-    }
-    open = true;
-    if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), kMaxParamValue);
-  }
-  if (open) ApplyRendition(value);
-  params.clear();
+  return static_cast<std::uint8_t>((attr & slot.change.keep) | slot.change.set);
+}
+
+void AnsiGraphicRendition(std::string_view params) {
+  TextAttribute = RenditionsOf(TextAttribute, params);
 }

@@ -1,7 +1,16 @@
 // The console's picture: its cells, the current attribute, the window and
 // the cursor, and the operations that write, clear and scroll them.
+//
+// Screen rows are reached through a table of storage rows, so a full-width
+// window scrolls by turning the table (and blanking one row) instead of
+// moving every cell of the window up a row: a long text scrolls at every
+// line.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
+#include "screen/attribute.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/console_write.h"
@@ -16,14 +25,31 @@ namespace {
 
 constexpr std::uint8_t kStartAttribute = 7;
 constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr std::uint8_t kIntensityBit = 0x08;
 // A Windows console's cursor starts at a quarter of the cell.
 constexpr int kStartCursorPercent = 25;
 
 constexpr char kCR = '\r', kLF = '\n', kBS = '\b', kBEL = '\a';
 
-ConsoleCell g_cells[kScreenRows][kScreenColumns];
+using RowOrder = std::array<std::uint8_t, kScreenRows>;
+
+constexpr RowOrder InOrder() {
+  RowOrder order{};
+  for (std::size_t y = 0; y < order.size(); ++y) order[y] = static_cast<std::uint8_t>(y);
+  return order;
+}
+
+// The cells as two planes, characters and attributes, so that a run of
+// text is a copy of its bytes and a fill of its attribute.  Each storage row
+// has kSpill bytes beyond the screen's columns that are never shown, so a
+// short run may be drawn as one wide move that runs past its end.
+constexpr std::size_t kSpill = 16;
+constexpr std::size_t kStoredColumns = kScreenColumns + kSpill;
+std::uint8_t g_chars[kScreenRows][kStoredColumns];
+std::uint8_t g_attrs[kScreenRows][kStoredColumns];
+// The storage row that holds each screen row, in both planes.
+RowOrder g_rowOf = InOrder();
+// Whether the cells are kept at all; without them only the cursor moves.
+bool g_pictureKept = true;
 // The window's top-left corner and the cursor, 0-based screen coordinates.
 // The cursor's column may stand one beyond the screen after a write into a
 // widened WindowLimit.
@@ -36,6 +62,9 @@ int g_cursorPercent = kStartCursorPercent;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+std::uint8_t* CharRow(int y) { return g_chars[g_rowOf[static_cast<std::size_t>(y)]]; }
+std::uint8_t* AttrRow(int y) { return g_attrs[g_rowOf[static_cast<std::size_t>(y)]]; }
+
 // The window's right column for wrapping: WindowLimit, which may be widened
 // to one beyond the screen, but never left of the window.
 int WrapRight() { return Clamp(WindowLimit.column, g_left, kScreenColumns); }
@@ -44,22 +73,29 @@ int Right() { return Clamp(WindowLimit.column, g_left, kScreenColumns - 1); }
 int Bottom() { return Clamp(WindowLimit.row, g_top, kScreenRows - 1); }
 
 void Blank(int row, int from, int to) {
-  const ConsoleCell blank{kBlank, TextAttribute};
-  ConsoleCell* cells = g_cells[row];
-  for (int x = from; x <= to; ++x) cells[x] = blank;
+  if (!g_pictureKept || to < from) return;
+  const auto count = static_cast<std::size_t>(to - from + 1);
+  std::memset(CharRow(row) + from, kBlank, count);
+  std::memset(AttrRow(row) + from, TextAttribute, count);
 }
 
 void ScrollWindowUp() {
-  int right = Right();
-  int bottom = Bottom();
+  if (!g_pictureKept) return;
+  const int right = Right();
+  const int bottom = Bottom();
   if (g_left == 0 && right == kScreenColumns - 1) {
-    // Full-width rows lie one after another: one move for all of them.
-    std::memmove(&g_cells[g_top][0], &g_cells[g_top + 1][0],
-                 static_cast<std::size_t>(bottom - g_top) * sizeof g_cells[0]);
+    // Whole rows: the top row's storage becomes the bottom row, blanked
+    // below, and the rows between move up a place in the table.
+    const auto top = static_cast<std::size_t>(g_top);
+    const std::uint8_t leaving = g_rowOf[top];
+    std::memmove(&g_rowOf[top], &g_rowOf[top + 1], static_cast<std::size_t>(bottom - g_top));
+    g_rowOf[static_cast<std::size_t>(bottom)] = leaving;
   } else {
-    std::size_t bytes = static_cast<std::size_t>(right - g_left + 1) * sizeof(ConsoleCell);
-    for (int y = g_top; y < bottom; ++y)
-      std::memmove(&g_cells[y][g_left], &g_cells[y + 1][g_left], bytes);
+    const auto bytes = static_cast<std::size_t>(right - g_left + 1);
+    for (int y = g_top; y < bottom; ++y) {
+      std::memmove(CharRow(y) + g_left, CharRow(y + 1) + g_left, bytes);
+      std::memmove(AttrRow(y) + g_left, AttrRow(y + 1) + g_left, bytes);
+    }
   }
   Blank(bottom, g_left, right);
 }
@@ -91,9 +127,64 @@ void WriteOne(std::uint8_t c) {
   // Beyond the right edge (after a write into a widened WindowLimit): the
   // character goes to the start of the next row.
   if (g_x > WrapRight() || g_x >= kScreenColumns) NewLine();
-  g_cells[g_y][g_x] = ConsoleCell{c, TextAttribute};
+  if (g_pictureKept) {
+    CharRow(g_y)[g_x] = c;
+    AttrRow(g_y)[g_x] = TextAttribute;
+  }
   ++g_x;
   if (g_x > WrapRight()) NewLine();
+}
+
+// Glyphs the cursor can take without reaching the window's right edge.
+std::size_t MidLineRoom() {
+  const int right = Right();
+  return g_x < right ? static_cast<std::size_t>(right - g_x) : 0;
+}
+
+// Copies and fills of a run's bytes.  Art changes colour every few glyphs,
+// so most runs are short, and a row is short too: moves of 16, 8, 4 or 1
+// bytes that may overlap cover every count, with at most a few rounds of a
+// loop (a library call or a string instruction costs more than the move).
+template <typename Word>
+void MoveWord(std::uint8_t* to, const std::uint8_t* from) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  std::memcpy(to, &word, sizeof word);
+}
+
+struct Bytes16 {
+  std::uint64_t low, high;
+};
+
+// `count` bytes from `from`, or of `from[0]` repeated when `fill` is set
+// (then `from` points at 16 bytes of the fill).
+void MoveRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, bool fill) {
+  const std::size_t step = fill ? 0 : 1;
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16)
+      MoveWord<Bytes16>(to + at, from + at * step);
+    MoveWord<Bytes16>(to + count - 16, from + (count - 16) * step);
+  } else if (count >= 8) {
+    MoveWord<std::uint64_t>(to, from);
+    MoveWord<std::uint64_t>(to + count - 8, from + (count - 8) * step);
+  } else if (count >= 4) {
+    MoveWord<std::uint32_t>(to, from);
+    MoveWord<std::uint32_t>(to + count - 4, from + (count - 4) * step);
+  } else if (count > 0) {
+    to[0] = from[0];
+    to[count / 2] = from[count / 2 * step];
+    to[count - 1] = from[(count - 1) * step];
+  }
+}
+
+// `count` glyphs in `attr` into the row planes `chars` and `attrs` from
+// column `x` on, all left of the window's right edge.
+void DrawRun(std::uint8_t* chars, std::uint8_t* attrs, int x, const char* glyphs, std::size_t count,
+             std::uint8_t attr) {
+  std::uint8_t fill[16];
+  std::memset(fill, attr, sizeof fill);
+  MoveRun(chars + x, reinterpret_cast<const std::uint8_t*>(glyphs), count, false);
+  MoveRun(attrs + x, fill, count, true);
 }
 
 // Glyphs (not CR, LF, BS, BEL) that land left of the window's right edge:
@@ -101,41 +192,24 @@ void WriteOne(std::uint8_t c) {
 // number drawn; the rest, from the first control or the edge on, is left
 // to WriteOne.
 std::size_t WriteMidLine(const char* text, std::size_t size) {
-  // Locals, not the globals: a store of a cell's bytes may alias anything,
-  // which would make the compiler reload and store them for every cell.
-  const int right = Right();
-  const std::uint8_t attr = TextAttribute;
-  ConsoleCell* row = g_cells[g_y];
-  int x = g_x;
+  const std::size_t room = MidLineRoom();
   std::size_t done = 0;
-  while (done < size && x < right) {
+  while (done < size && done < room) {
     const auto c = static_cast<std::uint8_t>(text[done]);
     if (c == kCR || c == kLF || c == kBS || c == kBEL) break;
-    row[x] = ConsoleCell{c, attr};
-    ++x;
     ++done;
   }
-  g_x = x;
+  if (g_pictureKept) DrawRun(CharRow(g_y), AttrRow(g_y), g_x, text, done, TextAttribute);
+  g_x += static_cast<int>(done);
   return done;
 }
 
 }  // namespace
 
-void SetTextColour(int colour) {
-  std::uint8_t background = TextAttribute & 0x70;
-  if (colour >= 0 && colour <= 15) {
-    TextAttribute = static_cast<std::uint8_t>(background | colour);
-  } else {
-    TextAttribute = static_cast<std::uint8_t>(background | (colour & 0x0F) | kBlinkBit);
-  }
-}
-
-void SetBackColour(int colour) {
-  TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x8F) | ((colour & 7) << 4));
-}
-
-void SetIntensityBit() { TextAttribute |= kIntensityBit; }
-void ClearIntensityBit() { TextAttribute &= static_cast<std::uint8_t>(~kIntensityBit); }
+void SetTextColour(int colour) { TextAttribute = WithTextColour(TextAttribute, colour); }
+void SetBackColour(int colour) { TextAttribute = WithBackColour(TextAttribute, colour); }
+void SetIntensityBit() { TextAttribute = WithIntensity(TextAttribute); }
+void ClearIntensityBit() { TextAttribute = WithoutIntensity(TextAttribute); }
 
 void SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows) return;
@@ -182,17 +256,72 @@ void ConsoleWrite(std::string_view text) {
   PresenterMaybeFlush();
 }
 
+std::size_t ConsoleMidLineRoom() { return MidLineRoom(); }
+
+void ConsoleWriteRuns(const GlyphRun* runs, std::size_t count, const char* readable) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
+  if (total > MidLineRoom()) {
+    // Not what the caller promised: the runs are drawn as ConsoleWrite
+    // would draw them, wrapping and scrolling.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t attr = TextAttribute;
+      TextAttribute = runs[i].attr;
+      ConsoleWrite({runs[i].glyphs, runs[i].count});
+      TextAttribute = attr;
+    }
+    return;
+  }
+  // Locals, not the globals: a store of a cell's byte may alias anything,
+  // which would make the compiler reload and store them for every run.
+  const int start = g_x;
+  g_x += static_cast<int>(total);
+  if (g_pictureKept) {
+    std::uint8_t* const chars = CharRow(g_y);
+    std::uint8_t* const attrs = AttrRow(g_y);
+    // A short run whose text can be read 16 bytes far is drawn as 16 bytes
+    // of text and 16 of its attribute; what that writes past the last run
+    // is put back afterwards.  The rest is within the row's spill bytes.
+    const auto end = static_cast<std::size_t>(g_x);
+    std::uint8_t keptChars[kSpill];
+    std::uint8_t keptAttrs[kSpill];
+    std::memcpy(keptChars, chars + end, kSpill);
+    std::memcpy(keptAttrs, attrs + end, kSpill);
+    auto x = static_cast<std::size_t>(start);
+    for (std::size_t i = 0; i < count; ++i) {
+      const GlyphRun& run = runs[i];
+      if (run.count <= kSpill && readable - run.glyphs >= static_cast<std::ptrdiff_t>(kSpill)) {
+        const std::uint64_t fill = run.attr * 0x0101010101010101u;
+        const std::uint64_t fills[2] = {fill, fill};
+        std::memcpy(chars + x, run.glyphs, kSpill);
+        std::memcpy(attrs + x, fills, kSpill);
+      } else {
+        DrawRun(chars, attrs, static_cast<int>(x), run.glyphs, run.count, run.attr);
+      }
+      x += run.count;
+    }
+    std::memcpy(chars + end, keptChars, kSpill);
+    std::memcpy(attrs + end, keptAttrs, kSpill);
+  }
+  PresenterMaybeFlush();
+}
+
 void ConsoleWriteChar(char ch) {
   WriteOne(static_cast<std::uint8_t>(ch));
   PresenterMaybeFlush();
 }
 
 void PutTextAt(int column0, int row0, std::string_view text) {
-  if (row0 < 0 || row0 >= kScreenRows) return;
+  if (row0 < 0 || row0 >= kScreenRows || !g_pictureKept) return;
+  std::uint8_t* const chars = CharRow(row0);
+  std::uint8_t* const attrs = AttrRow(row0);
   long long x = column0;
   for (char c : text) {
     if (x >= kScreenColumns) break;
-    if (x >= 0) g_cells[row0][x] = ConsoleCell{static_cast<std::uint8_t>(c), TextAttribute};
+    if (x >= 0) {
+      chars[x] = static_cast<std::uint8_t>(c);
+      attrs[x] = TextAttribute;
+    }
     ++x;
   }
   PresenterMaybeFlush();
@@ -206,17 +335,16 @@ void SetCursorShape(bool visible, int percent) {
 bool CursorVisible() { return g_cursorVisible; }
 int CursorPercent() { return g_cursorPercent; }
 
-const ConsoleCell& ScreenCell(int column0, int row0) {
-  static const ConsoleCell kOutside{};
-  if (column0 < 0 || column0 >= kScreenColumns || row0 < 0 || row0 >= kScreenRows) return kOutside;
-  return g_cells[row0][column0];
+ConsoleCell ScreenCell(int column0, int row0) {
+  if (column0 < 0 || column0 >= kScreenColumns || row0 < 0 || row0 >= kScreenRows) return {};
+  return ConsoleCell{CharRow(row0)[column0], AttrRow(row0)[column0]};
 }
 
 std::string ScreenRowText(int row0) {
   std::string text;
   if (row0 < 0 || row0 >= kScreenRows) return text;
-  text.reserve(kScreenColumns);
-  for (const ConsoleCell& cell : g_cells[row0]) text.push_back(static_cast<char>(cell.ch));
+  const std::uint8_t* const chars = CharRow(row0);
+  text.assign(chars, chars + kScreenColumns);
   return text;
 }
 
@@ -224,10 +352,25 @@ void ConsoleResetModel() {
   TextAttribute = kStartAttribute;
   WindowLimit = WindowCorner{};
   g_left = g_top = g_x = g_y = 0;
+  g_pictureKept = true;
+  g_rowOf = InOrder();
   for (int y = 0; y < kScreenRows; ++y) Blank(y, 0, kScreenColumns - 1);
   g_cursorVisible = true;
   g_cursorPercent = kStartCursorPercent;
   KeyboardReset();
 }
 
-const ConsoleCell* ConsoleCellData() { return &g_cells[0][0]; }
+void ConsoleKeepPicture(bool keep) { g_pictureKept = keep; }
+bool ConsoleKeepsPicture() { return g_pictureKept; }
+
+const ConsoleCell* ConsoleCellData() {
+  // The two planes put together as cells, row after row in screen order.
+  static ConsoleCell cells[kScreenRows * kScreenColumns];
+  ConsoleCell* cell = cells;
+  for (int y = 0; y < kScreenRows; ++y) {
+    const std::uint8_t* const chars = CharRow(y);
+    const std::uint8_t* const attrs = AttrRow(y);
+    for (int x = 0; x < kScreenColumns; ++x) *cell++ = ConsoleCell{chars[x], attrs[x]};
+  }
+  return cells;
+}

@@ -6,7 +6,8 @@
 
 #include "screen/console_model.h"
 
-// The model's cells, row by row: kScreenRows * kScreenColumns of them.
+// The model's cells, row by row: kScreenRows * kScreenColumns of them, as
+// they are now (a copy, made again at every call).
 const ConsoleCell* ConsoleCellData();
 
 // Ring the terminal bell at the next flush (several before one flush ring

@@ -1,0 +1,244 @@
+// With nobody watching the console (no local terminal, as boards run
+// doors) the model keeps no picture: door output then only has to leave
+// what the rest of the door reads from the emulator.  Here the same streams
+// go through three feeds, and after every text they must agree:
+//   - the reference, AnsiPutChar of one byte after another with the picture;
+//   - the door's feed, AnsiWrite of whole texts with the picture (the same
+//     picture as the reference, too);
+//   - the door's feed without the picture.
+// The streams: the benchmarks' art and text, the bytes of the menu and the
+// four test screens, and random bytes, each cut into door texts and into
+// texts of random lengths, in a full-screen window, in the window the status
+// bar leaves, and in a narrow one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/menu.h"
+#include "app/test_screens.h"
+#include "bench/ansi_art.h"
+#include "screen/ansi.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
+#include "support/console_picture.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+// Everything of the emulator and the console that door code reads: the
+// recogniser's state, the attribute, the cursor and the window.
+struct DoorView {
+  int state = 0;
+  std::string params;
+  int savedColumn = 0;
+  int savedRow = 0;
+  int attribute = 0;
+  int column = 0;
+  int row = 0;
+  int windowLeft = 0;
+  int windowTop = 0;
+  int windowRight = 0;
+  int windowBottom = 0;
+  bool operator==(const DoorView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DoorView& v) {
+  return out << "state " << v.state << " params '" << v.params << "' saved " << v.savedColumn << ","
+             << v.savedRow << " attribute " << v.attribute << " cursor " << v.column << "," << v.row
+             << " window " << v.windowLeft << "," << v.windowTop << "-" << v.windowRight << ","
+             << v.windowBottom;
+}
+
+DoorView ViewNow() {
+  return {AnsiState.EmulatorState,
+          AnsiState.SequenceParams,
+          AnsiState.SavedColumn,
+          AnsiState.SavedRow,
+          TextAttribute,
+          CursorColumn(),
+          CursorRow(),
+          WindowLeft(),
+          WindowTop(),
+          WindowLimit.column,
+          WindowLimit.row};
+}
+
+// A window as SetWindow takes it, 1-based screen coordinates.
+struct Window {
+  const char* name;
+  int left, top, right, bottom;
+};
+const Window kWindows[] = {
+    {"full screen", 1, 1, 80, 25},
+    {"above the status bar", 1, 1, 80, 24},
+    {"narrow", 11, 5, 50, 20},
+};
+
+enum class Feed { ByteAtATime, Texts, TextsWithoutPicture };
+
+struct Replay {
+  std::vector<DoorView> views;           // after every text
+  std::vector<ConsolePicture> pictures;  // after every text, with the picture
+};
+
+Replay Run(const std::vector<std::string>& texts, const Window& window, Feed feed) {
+  ConsoleResetModel();
+  AnsiResetForTest();
+  SetWindow(window.left, window.top, window.right, window.bottom);
+  ConsoleKeepPicture(feed != Feed::TextsWithoutPicture);
+  Replay replay;
+  for (const std::string& text : texts) {
+    if (feed == Feed::ByteAtATime) {
+      for (char c : text) AnsiPutChar(c);
+    } else {
+      AnsiWrite(text);
+    }
+    replay.views.push_back(ViewNow());
+    if (feed != Feed::TextsWithoutPicture) replay.pictures.push_back(TakePicture());
+  }
+  ConsoleResetModel();
+  return replay;
+}
+
+void ExpectSameAfterEveryText(const std::vector<std::string>& texts) {
+  for (const Window& window : kWindows) {
+    SCOPED_TRACE(window.name);
+    const Replay reference = Run(texts, window, Feed::ByteAtATime);
+    const Replay whole = Run(texts, window, Feed::Texts);
+    const Replay tracked = Run(texts, window, Feed::TextsWithoutPicture);
+    ASSERT_EQ(reference.views.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      ASSERT_EQ(whole.views[i], reference.views[i]) << "after text " << i;
+      ASSERT_EQ(whole.pictures[i], reference.pictures[i]) << "after text " << i;
+      ASSERT_EQ(tracked.views[i], reference.views[i]) << "after text " << i;
+    }
+  }
+}
+
+// `stream` as the door writes it: texts of at most 255 characters.
+std::vector<std::string> DoorTexts(const std::string& stream) {
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at < stream.size(); at += 255) texts.push_back(stream.substr(at, 255));
+  return texts;
+}
+
+// `stream` cut at random places, so that sequences and runs are cut too.
+std::vector<std::string> RandomTexts(const std::string& stream, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> length(1, 300);
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at < stream.size();) {
+    const std::size_t n = length(random);
+    texts.push_back(stream.substr(at, n));
+    at += n;
+  }
+  return texts;
+}
+
+void ExpectSameForStream(const std::string& stream) {
+  {
+    SCOPED_TRACE("door texts");
+    ExpectSameAfterEveryText(DoorTexts(stream));
+  }
+  SCOPED_TRACE("random cuts");
+  ExpectSameAfterEveryText(RandomTexts(stream, 17));
+}
+
+constexpr std::size_t kStreamBytes = 48 * 1024;
+
+TEST(AnsiTracker, ArtStream) { ExpectSameForStream(bench::AnsiArtStream(kStreamBytes)); }
+
+TEST(AnsiTracker, TextStream) { ExpectSameForStream(bench::TextStream(kStreamBytes)); }
+
+// Bytes of any value: mostly text with stray controls, and sequences that
+// are cut off, unknown or never end.
+TEST(AnsiTracker, RandomBytes) {
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string stream(kStreamBytes, '\0');
+  for (char& c : stream) c = static_cast<char>(byte(random));
+  ExpectSameForStream(stream);
+}
+
+// Random pieces of what the emulator knows and what it does not: sequences
+// with many, empty, long and huge parameters, wrong finals, controls, and
+// runs of glyphs long enough to wrap and scroll.
+TEST(AnsiTracker, RandomSequences) {
+  const std::vector<std::string> pieces = {"\x1b[",
+                                           "\x1b",
+                                           ";",
+                                           "0",
+                                           "1",
+                                           "5",
+                                           "7",
+                                           "37",
+                                           "44",
+                                           "99999",
+                                           "m",
+                                           "H",
+                                           "f",
+                                           "A",
+                                           "B",
+                                           "C",
+                                           "D",
+                                           "J",
+                                           "K",
+                                           "s",
+                                           "u",
+                                           "?",
+                                           "l",
+                                           "\r",
+                                           "\n",
+                                           "\b",
+                                           "\a",
+                                           "\t",
+                                           "\f",
+                                           "\x1b(B",
+                                           "\xdb",
+                                           "\xff",
+                                           "\0",
+                                           "\x0e",
+                                           "x",
+                                           "[",
+                                           "Text ",
+                                           "\x1b[0;1;33;44m",
+                                           "\x1b[25;80H",
+                                           "\x1b[7m",
+                                           std::string(90, '#'),
+                                           std::string(300, '9'),
+                                           "\x1b[;;5;m",
+                                           "\x1b[24;1H",
+                                           "\x1b[1K"};
+  std::mt19937 random(99);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::string stream;
+  while (stream.size() < kStreamBytes) stream += pieces[pick(random)];
+  ExpectSameForStream(stream);
+}
+
+class AnsiTrackerScreens : public DoorTest {};
+
+// The menu and the four test screens, as the door sends them.
+TEST_F(AnsiTrackerScreens, TestScreens) {
+  std::string stream;
+  const auto add = [this, &stream](void (*screen)(), const char* keys) {
+    line.ClearSent();
+    line.PushReceived(keys);
+    screen();
+    stream += line.Sent();
+  };
+  add(AnsiTest, "x");  // the key that ends the pause
+  add(Vt240Test, "x");
+  add(Tvi912Test, "x");
+  add(AnsiMusicTest, "x");
+  add([] { MainMenu(); }, "a9");  // drawn twice, then quit
+  ASSERT_GT(stream.size(), 1000u);
+  ExpectSameForStream(stream + stream);
+}
+
+}  // namespace
