@@ -105,8 +105,8 @@ bool QueuedComm::TakeReaderStall() {
 }
 
 void QueuedComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
-  ReaderProc = reader;
-  WriterProc = writer;
+  ReaderProc = reader != nullptr ? reader : ReaderThreadEntry;
+  WriterProc = writer != nullptr ? writer : WriterThreadEntry;
 }
 
 bool QueuedComm::StartThreads() {

@@ -36,7 +36,8 @@ class QueuedComm : public CommObject {
   void PurgeInput() override;
   void PauseCom(bool closeLine) override;
   // The entries the threads start on; each is handed this object.  A driver
-  // with one thread starts only the reader entry.
+  // with one thread starts only the reader entry.  None given: the
+  // dispatch's own (thread_entry.h), which a driver also starts with.
   void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
   // Makes the queues, events, locks and the driver's threads.  False when

@@ -75,6 +75,28 @@ TEST(SerialDevicePath, PortNumberOneIsTheFirstDevice) {
   EXPECT_EQ(platform::SerialDevicePath(0), "");
 }
 
+// The port thread is handed the line it serves: a line that is not the
+// dispatch's active one, or that was given no entries, moves bytes all the
+// same.
+TEST_F(SerialLine, PortThreadRunsTheLineItWasStartedFor) {
+  for (bool defaultEntries : {false, true}) {
+    SCOPED_TRACE(defaultEntries ? "no entries given" : "the dispatch's entries");
+    CommInstallForTest(nullptr, kLocalLine);
+    if (defaultEntries) {
+      line_->SetThreadProcs(nullptr, nullptr);
+    } else {
+      line_->SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
+    }
+    ASSERT_TRUE(line_->OpenPort(1, 38400, 8, 'N', 1));
+    modem_->PushInput("in");
+    EXPECT_EQ(Receive(2), "in");
+    EXPECT_EQ(Send("out"), "out");
+    EXPECT_TRUE(
+        WaitUntil([&] { return modem_->Written().find("out") != std::string::npos; }, 3000));
+    line_->Close();
+  }
+}
+
 TEST_F(SerialLine, OpenPortOpensThePortByNumberAndSetsTheLine) {
   struct Case {
     std::uint8_t port;
