@@ -53,6 +53,14 @@ void ReaderWriterComm::ResumeCom(bool reopen) {
 
 void ReaderWriterComm::ResetLineState() { StagedUnsent.store(0, std::memory_order_release); }
 
+bool ReaderWriterComm::LineEnded(const platform::IoResult& r) {
+  if (r.error == platform::IoError::WouldBlock) return false;
+  ErrorText = r.Failed() ? CommErrorText("Error in communications(2), #", r.code)
+                         : CommErrorText("Error in communications(1), #", 0);
+  LoseConnection();
+  return true;
+}
+
 void ReaderWriterComm::LoseConnection() {
   Connected.store(false, std::memory_order_release);
   platform::SetInputWake();

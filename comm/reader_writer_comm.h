@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "comm/queued_comm.h"
+#include "platform/io_result.h"
 
 class ReaderWriterComm : public QueuedComm {
  public:
@@ -45,6 +46,11 @@ class ReaderWriterComm : public QueuedComm {
   virtual void ProdThreads() {}
   // Marks the line gone and wakes the main thread's wait.
   void LoseConnection();
+  // After a read of the line that moved no bytes: true when the line has
+  // ended, closed by the other side ("Error in communications(1)") or
+  // failed ("(2)" with the platform's code), which ErrorText then says and
+  // the connection is lost; false when the read would only have waited.
+  bool LineEnded(const platform::IoResult& r);
 
   std::atomic<bool> Connected{true};
   // Bytes the writer has taken from SendBuffer and not yet sent; they

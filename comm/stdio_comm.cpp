@@ -95,15 +95,8 @@ void StdioComm::ReceiveOnce() {
   if (room <= 0) return;
   std::uint8_t* block = RecvBuffer->Scratch();
   const platform::IoResult r = platform::StdioRead(Input, block, room);
-  if (r.error == platform::IoError::WouldBlock) return;
-  if (r.Failed()) {
-    ErrorText = CommErrorText("Error in communications(2), #", r.code);
-    LoseConnection();
-    return;
-  }
-  if (r.count == 0) {  // the end of standard input
-    ErrorText = CommErrorText("Error in communications(1), #", 0);
-    LoseConnection();
+  if (r.count == 0) {
+    LineEnded(r);
     return;
   }
   {

@@ -154,16 +154,10 @@ void TelnetComm::ReceiveOnce() {
   if (room <= 0) return;
   std::uint8_t* block = RecvBuffer->Scratch();
   const platform::IoResult r = platform::SocketReceive(Socket, block, room);
-  if (r.error == platform::IoError::WouldBlock) return;
-  if (r.error == platform::IoError::None && r.count == 0) {
-    ErrorText = CommErrorText("Error in communications(1), #", 0);
-    LoseConnection();
-    return;
-  }
-  if (r.Failed()) {
-    ErrorText = CommErrorText("Error in communications(2), #", r.code);
-    Terminate.store(true);
-    LoseConnection();
+  if (r.count == 0) {
+    // A failed receive also ends the reader: nothing more will come.
+    if (r.Failed()) Terminate.store(true);
+    LineEnded(r);
     return;
   }
   ReaderAnswers.clear();
