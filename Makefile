@@ -24,9 +24,13 @@ run: $(BUILD)/CMakeCache.txt
 	$(BUILD)/ansi /L
 
 # A stand-in board on 127.0.0.1:2323: `telnet 127.0.0.1 2323` reaches the door.
-serve: build
+# SERVE_ARGS takes doorserve's options (`make serve SERVE_ARGS="--raw --port 2424"`).
+# Only the door and doorserve are built.
+SERVE_ARGS ?=
+serve: $(BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target ansi doorserve
 	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
-	$(BUILD)/doorserve --door $(BUILD)/ansi
+	$(BUILD)/doorserve --door $(BUILD)/ansi $(SERVE_ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

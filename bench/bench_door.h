@@ -2,8 +2,9 @@
 // The built door for the benchmark programs, started the way a Linux board
 // starts it for a telnet caller (tests/support/telnet_door: its own
 // install with ansi.cfg, a door32.sys naming the board's end of a loopback
-// TCP pair, no terminal), with both ends sending at once as boards and
-// clients usually set it.  The bench program plays the caller; here are
+// TCP pair, no terminal).  The board's end is left as boards leave it,
+// with Nagle's algorithm on (the door turns it off for its session); the
+// caller's end sends at once, as telnet clients usually set it.  The bench program plays the caller; here are
 // also the timed reads its figures come from.
 #include <poll.h>
 #include <sys/socket.h>
@@ -121,7 +122,7 @@ class DoorUnderTest {
  private:
   static TelnetDoorSetup Setup(const std::string& binary) {
     TelnetDoorSetup setup;
-    setup.boardNoDelay = true;
+    setup.boardNoDelay = false;
     setup.callerNoDelay = true;
     setup.binary = binary;
     return setup;

@@ -2,7 +2,10 @@
 // draw the menu again; the time from sending the key to the last byte of the
 // redraw, over many keys.  In the same run, the round trip of a plain echo
 // server on loopback that answers each byte with a reply of the same size,
-// the floor set by the kernel and the scheduler.
+// the floor set by the kernel and the scheduler.  The board's end of the
+// door's socket is left with Nagle's algorithm on, as boards leave it: the
+// door must turn it off itself, or the last small segment of each redraw
+// waits for the caller's delayed acknowledgement.
 //
 //   roundtrip_bench [--keys=1000] [--door=PATH]
 #include <poll.h>

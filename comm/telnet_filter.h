@@ -44,7 +44,10 @@ class ReceiveFilter {
  private:
   enum class State { Data, Command, DoOption, DontOption, WillOption, Subnegotiation, SubIac };
   State state_ = State::Data;
-  LocalOptions options_;
+  // The door offers echo, binary transmission and suppress-go-ahead (a
+  // caller's client then sends every key at once, without waiting for
+  // Enter), and refuses every other option.
+  LocalOptions options_{kOptionEcho, kOptionBinary, kOptionSuppressGoAhead};
 };
 
 // Copies bytes from `in` to `out`, each 255 as 255 255, stopping before the

@@ -13,8 +13,8 @@ void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
 
 }  // namespace
 
-bool LocalOptions::Offered(std::uint8_t option) {
-  return option == kOptionEcho || option == kOptionBinary || option == kOptionSuppressGoAhead;
+LocalOptions::LocalOptions(std::initializer_list<std::uint8_t> offered) {
+  for (std::uint8_t option : offered) offered_.set(option);
 }
 
 void LocalOptions::Enable(std::uint8_t option, std::string& out) {

@@ -1,19 +1,20 @@
 #pragma once
-// The door's side of every telnet option, kept as RFC 1143's "Q method"
-// keeps it: each option is NO, YES, WANTNO or WANTYES, with a queue bit for
-// a change asked for while a negotiation of the option is still open.
+// One side's telnet options (the door's, or the board stand-in's), kept as
+// RFC 1143's "Q method" keeps them: each option is NO, YES, WANTNO or
+// WANTYES, with a queue bit for a change asked for while a negotiation of
+// the option is still open.
 //
 // A request that only confirms what is already in force is never answered,
-// and a DONT is always honoured, so no peer, however naive, can draw the
-// door into an endless exchange: each DO and DONT gets at most one answer,
-// and an answer that acknowledges the door's own request gets none.
+// and a DONT is always honoured, so no peer, however naive, can draw this
+// side into an endless exchange: each DO and DONT gets at most one answer,
+// and an answer that acknowledges this side's own request gets none.
 //
-// The door offers echo, binary transmission and suppress-go-ahead (a
-// caller's client then sends every key at once, without waiting for
-// Enter); any other option it refuses.  It asks nothing of the peer, so the
-// peer's WILL and WONT need no answer and are not kept here.
+// Only this side's options (what it WILL do) are kept here; the peer's
+// WILL and WONT are its owner's business (the door answers none of them).
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace telnet {
@@ -22,13 +23,16 @@ enum class OptionState : std::uint8_t { No, Yes, WantNo, WantYes };
 
 class LocalOptions {
  public:
-  // Whether the door agrees to do `option` when asked.
-  static bool Offered(std::uint8_t option);
+  // `offered`: the options this side agrees to do when asked; any other it
+  // refuses.
+  explicit LocalOptions(std::initializer_list<std::uint8_t> offered);
+
+  bool Offered(std::uint8_t option) const { return offered_[option]; }
 
   // Every option off, nothing under way (a new line).
   void Reset() { entries_ = {}; }
 
-  // The door asks to turn `option` on (IAC WILL) or off (IAC WONT); the
+  // This side asks to turn `option` on (IAC WILL) or off (IAC WONT); the
   // command owed to the peer, if any, is appended to `out`.
   void Enable(std::uint8_t option, std::string& out);
   void Disable(std::uint8_t option, std::string& out);
@@ -48,6 +52,7 @@ class LocalOptions {
     bool queued = false;  // RFC 1143's queue bit: OPPOSITE when true
   };
   std::array<Entry, 256> entries_{};
+  std::bitset<256> offered_;
 };
 
 }  // namespace telnet

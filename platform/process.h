@@ -48,10 +48,16 @@ void InstallSignalHandlers();
 void SetFatalSignalHook(void (*hook)());
 // The signal number waiting to be acted on, or 0.
 int PendingSignal();
+// For a program that acts on signals itself instead of halting (the board
+// stand-in): the pending signal, or 0, which is then forgotten, so the next
+// signal is seen as well; the signal wake is emptied.
+int TakePendingSignal();
 // What becomes ready when a signal is pending, for a wait on several sources.
 WaitHandle SignalWaitable();
 
 // Write text to standard error, whole, unbuffered.
 void WriteStdErr(const std::string& text);
+// Standard error is a terminal (a person reads it as it is written).
+bool StdErrIsTerminal();
 
 }  // namespace platform

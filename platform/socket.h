@@ -2,6 +2,7 @@
 // TCP sockets as the line drivers and the board stand-in use them.  Data
 // calls never block and never raise SIGPIPE; an interrupted call is retried.
 // Error codes are the platform's (errno, or the Winsock codes), for messages.
+#include <cstddef>
 #include <string>
 
 #include "platform/handle.h"
@@ -46,6 +47,17 @@ constexpr int kEventSet = 2;
 // out.
 int WaitSocket(SocketHandle socket, bool forWrite, const Event* event, int ms);
 
+// One source of a wait on many: a socket, or a waitable.
+struct SocketWatch {
+  SocketHandle socket;  // none: watch `handle`
+  WaitHandle handle;
+  bool forWrite = false;
+  bool ready = false;  // set by WaitSockets: readable (writable), closed or failed
+};
+// Waits up to `ms` (-1: no limit) until one of the sources is ready; marks
+// every ready one.  Returns how many are ready, 0 when the time passed.
+int WaitSockets(SocketWatch* watches, std::size_t count, int ms);
+
 // Readable (or closed) right now; the zero-time-out readability test.
 bool SocketReadableNow(SocketHandle socket);
 
@@ -73,8 +85,9 @@ void SocketLibraryShutdown();
 // the bound port, or none with *error set.
 SocketHandle ListenTcp(const std::string& address, int port, int* boundPort, int* error);
 // Wait up to `ms` for a connection and accept it.  None with *error 0 when
-// none came in time, none with *error set on failure.
-SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error);
+// none came in time, none with *error set on failure.  `peer`, when given,
+// receives the caller's address as "a.b.c.d:port".
+SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error, std::string* peer = nullptr);
 // Connect to address:port, waiting at most `ms`.  None with *error set on
 // failure.
 SocketHandle ConnectTcp(const std::string& address, int port, int ms, int* error);

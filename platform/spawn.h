@@ -1,6 +1,6 @@
 #pragma once
-// Starting and waiting for child processes (the board stand-in starts the
-// door this way).
+// Starting, stopping and waiting for child processes (the board stand-in
+// starts the door this way).
 #include <string>
 #include <vector>
 
@@ -14,6 +14,11 @@ struct SpawnRequest {
   SocketHandle keepSocket;        // a socket the child inherits; nothing else is inherited
   std::string outputPath;         // non-empty: the child's stdout and stderr go there,
                                   // and its stdin comes from the null device
+  // No terminal for the child: standard input and output on the null
+  // device, standard error on outputPath (or the null device), and a process
+  // group of its own, so the keys that raise signals on this terminal
+  // (Ctrl-C, Ctrl-Z) do not reach it.
+  bool detached = false;
 };
 
 // Starts the program; returns the child, or none with *error set.  A
@@ -29,5 +34,15 @@ bool WaitProcess(ProcessHandle child, bool block, int* exitCode);
 // Any child started here that has ended (waiting for one when `block`), with
 // its exit code; none when none has ended, or there is no child.
 ProcessHandle WaitAnyProcess(bool block, int* exitCode);
+
+// Asks a child to end (SIGTERM: it runs its own clean-up), or ends it at
+// once (`force`: SIGKILL).
+void StopProcess(ProcessHandle child, bool force);
+
+// Becomes ready whenever a child has ended, for a wait on several sources;
+// WaitAnyProcess then says which.  ResetChildEnded makes it not ready again
+// (call it before WaitAnyProcess, so that no end is missed).
+WaitHandle ChildEndedWaitable();
+void ResetChildEnded();
 
 }  // namespace platform

@@ -102,6 +102,14 @@ void InstallSignalHandlers() {
 void SetFatalSignalHook(void (*hook)()) { g_fatalHook = hook; }
 
 int PendingSignal() { return static_cast<int>(g_pendingSignal); }
+
+int TakePendingSignal() {
+  char drain[64];
+  while (g_signalPipe[0] >= 0 && read(g_signalPipe[0], drain, sizeof drain) > 0) {}
+  const int sig = static_cast<int>(g_pendingSignal);
+  g_pendingSignal = 0;
+  return sig;
+}
 WaitHandle SignalWaitable() { return HandleOfDescriptor<WaitHandleKind>(g_signalPipe[0]); }
 
 void WriteStdErr(const std::string& text) {
@@ -113,5 +121,7 @@ void WriteStdErr(const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
 }
+
+bool StdErrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/event.h"
@@ -173,7 +175,10 @@ SocketHandle ListenTcp(const std::string& address, int port, int* boundPort, int
   }
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+  // The longest queue of connections not yet accepted that the system
+  // allows: a crowd calling at once waits there instead of being dropped.
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(fd, SOMAXCONN) != 0) {
     if (error != nullptr) *error = errno;
     close(fd);
     return SocketHandle();
@@ -187,16 +192,42 @@ SocketHandle ListenTcp(const std::string& address, int port, int* boundPort, int
   return SocketOf(fd);
 }
 
-SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error) {
+SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error, std::string* peer) {
   if (error != nullptr) *error = 0;
   if (WaitSocket(listener, false, nullptr, ms) == 0) return SocketHandle();
   for (;;) {
-    int fd = accept4(DescriptorOf(listener), nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    int fd =
+        accept4(DescriptorOf(listener), reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC);
     if (fd < 0 && errno == EINTR) continue;
     if (fd < 0 && error != nullptr && IoFailure(errno).error != IoError::WouldBlock) {
       *error = errno;
     }
+    if (fd >= 0 && peer != nullptr) {
+      char text[INET_ADDRSTRLEN] = "?";
+      inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+      *peer = std::string(text) + ":" + std::to_string(ntohs(from.sin_port));
+    }
     return SocketOf(fd);
+  }
+}
+
+int WaitSockets(SocketWatch* watches, std::size_t count, int ms) {
+  std::vector<pollfd> fds(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    watches[i].ready = false;
+    const int fd = watches[i].socket.Valid() ? DescriptorOf(watches[i].socket)
+                                             : DescriptorOf(watches[i].handle);
+    fds[i] = {fd, static_cast<short>(watches[i].forWrite ? POLLOUT : POLLIN), 0};
+  }
+  const std::int64_t deadline = ms < 0 ? -1 : MonotonicMs() + ms;
+  for (;;) {
+    const int r = poll(fds.data(), count, deadline < 0 ? -1 : PollTimeout(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return 0;
+    for (std::size_t i = 0; i < count; ++i) watches[i].ready = fds[i].revents != 0;
+    return r;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/spawn.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,16 @@
 namespace platform {
 namespace {
 
+int g_childPipe[2] = {-1, -1};
+
+void OnChildEnded(int) {
+  const int saved = errno;
+  const char b = 1;
+  ssize_t ignored = write(g_childPipe[1], &b, 1);
+  (void)ignored;
+  errno = saved;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void RunChild(const SpawnRequest& request, char** argv) {
   const int keep = DescriptorOf(request.keepSocket);
@@ -19,7 +30,18 @@ namespace {
     int flags = fcntl(keep, F_GETFD);
     if (flags >= 0) fcntl(keep, F_SETFD, flags & ~FD_CLOEXEC);
   }
-  if (!request.outputPath.empty()) {
+  if (request.detached) {
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    const int err = request.outputPath.empty()
+                        ? null
+                        : open(request.outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+    }
+    if (err >= 0) dup2(err, 2);
+  } else if (!request.outputPath.empty()) {
     int in = open("/dev/null", O_RDONLY);
     int out = open(request.outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (in >= 0) dup2(in, 0);
@@ -82,6 +104,27 @@ bool WaitProcess(ProcessHandle child, bool block, int* exitCode) {
 ProcessHandle WaitAnyProcess(bool block, int* exitCode) {
   const pid_t pid = Reap(-1, block, exitCode);
   return pid > 0 ? ProcessHandle::FromNative(pid) : ProcessHandle();
+}
+
+void StopProcess(ProcessHandle child, bool force) {
+  if (child.Valid()) kill(static_cast<pid_t>(child.Native()), force ? SIGKILL : SIGTERM);
+}
+
+WaitHandle ChildEndedWaitable() {
+  if (g_childPipe[0] < 0) {
+    if (pipe2(g_childPipe, O_CLOEXEC | O_NONBLOCK) != 0) return {};
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnChildEnded;
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &sa, nullptr);
+  }
+  return HandleOfDescriptor<WaitHandleKind>(g_childPipe[0]);
+}
+
+void ResetChildEnded() {
+  char drain[64];
+  while (g_childPipe[0] >= 0 && read(g_childPipe[0], drain, sizeof drain) > 0) {}
 }
 
 }  // namespace platform

@@ -103,6 +103,11 @@ void SetFatalSignalHook(void (*hook)()) { g_fatalHook = hook; }
 
 int PendingSignal() { return g_pendingSignal.load(); }
 
+int TakePendingSignal() {
+  if (g_signalEvent != nullptr) ResetEvent(g_signalEvent);
+  return g_pendingSignal.exchange(0);
+}
+
 void WriteStdErr(const std::string& text) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
@@ -115,6 +120,11 @@ void WriteStdErr(const std::string& text) {
     }
     done += n;
   }
+}
+
+bool StdErrIsTerminal() {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  return err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) == FILE_TYPE_CHAR;
 }
 
 }  // namespace platform

@@ -136,6 +136,23 @@ TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
   EXPECT_EQ(peer.ReadUntil("got=hello\n", kHangMs), "got=hello\n");
   EXPECT_EQ(WaitServer(kHangMs), 7);
   EXPECT_TRUE(peer.WaitClosed(kHangMs));
+  // One line for the call: node, caller, start, duration, how it ended.
+  const std::string log = ReadFile(work_ / "out.txt");
+  EXPECT_NE(log.find("doorserve: node 1, caller 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find(" s, exit 7 (unknown exit code), headless\n"), std::string::npos) << log;
+}
+
+TEST_F(Doorserve, RawHandsTheSocketOverAtOnce) {
+  const int port = StartServer({"--raw"});
+  ASSERT_GT(port, 0);
+  TelnetPeer peer = TelnetPeer::Connect(port);
+  ASSERT_TRUE(peer.Connected());
+  // The door's report is the first thing on the line: no offer before it.
+  const std::string report = peer.ReadUntil("end\n", kHangMs);
+  EXPECT_EQ(report.rfind("node=1 dir=", 0), 0u) << report;
+  ASSERT_TRUE(peer.Send("typed\n"));
+  EXPECT_EQ(peer.ReadUntil("got=typed\n", kHangMs), "got=typed\n");
+  EXPECT_EQ(WaitServer(kHangMs), 7);
 }
 
 TEST_F(Doorserve, RefusesUnknownOptions) {

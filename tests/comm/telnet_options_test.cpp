@@ -91,7 +91,7 @@ TEST(TelnetLocalOptions, EveryStateAgainstEveryEvent) {
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
-    LocalOptions t;
+    LocalOptions t{kEcho};
     Reach(t, r.option, r.start);
     std::string sent;
     switch (r.event) {

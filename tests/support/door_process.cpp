@@ -87,7 +87,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
     if (pipe2(outPipe, O_CLOEXEC) != 0) Fail("pipe");
   }
 
-  std::vector<std::string> argv = {install.Binary()};
+  std::vector<std::string> argv = {start.program.empty() ? install.Binary() : start.program};
   argv.insert(argv.end(), start.args.begin(), start.args.end());
   std::string cwd = start.cwd.empty() ? install.Dir() : start.cwd;
 

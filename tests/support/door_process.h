@@ -47,6 +47,9 @@ struct DoorStart {
   int stdoutFd = -1;   // standard output (default a pipe that is drained, or the pty)
   int ptyRows = 30;
   int ptyColumns = 100;
+  // Another program in the door's place (the board stand-in, a telnet
+  // client), started the same way.
+  std::string program;
 };
 
 // A running door.  Exit status: the exit code, or -N when signal N ended it.

@@ -1,0 +1,248 @@
+// The board stand-in (doorserve) with the built door, as a sysop runs it:
+// real telnet clients on a pseudo-terminal, many callers at once, one log
+// line per call, the terminal as one caller's console, and a clean stop on
+// a signal or Ctrl-C with no door left behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/door_process.h"
+#include "support/expected_bytes.h"
+#include "support/telnet_peer.h"
+#include "support/waiting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bounds a hang only: every wait below ends at its event.
+constexpr int kHangMs = 60000;
+
+using expected::kMenuEnd;
+
+std::size_t Count(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// Waits until `read()` holds `needle` at or after `from`; returns where it
+// ends, or npos.
+std::size_t WaitFor(const std::function<std::string()>& read, const std::string& needle,
+                    std::size_t from = 0) {
+  std::size_t at = std::string::npos;
+  WaitUntil(
+      [&] {
+        const std::string text = read();
+        at = from <= text.size() ? text.find(needle, from) : std::string::npos;
+        return at != std::string::npos;
+      },
+      kHangMs);
+  return at == std::string::npos ? at : at + needle.size();
+}
+
+// How many processes run the door installed at `binary` (each test has a
+// door of its own, so only its doors count).
+int DoorsRunning(const std::string& binary) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    std::error_code linkError;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+    if (!linkError && exe == binary) ++n;
+  }
+  return n;
+}
+
+// The mode of a pseudo-terminal as it is made, for comparing with one
+// that a program has used and given back.
+std::string FreshTerminalMode() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  grantpt(master);
+  unlockpt(master);
+  const std::string mode = TerminalModeOf(master);
+  CloseFd(master);
+  return mode;
+}
+
+// doorserve on a free port with the door installed for the test.
+class Serve {
+ public:
+  struct Setup {
+    std::vector<std::string> extra;  // more options
+    bool terminal = false;           // doorserve runs on a pseudo-terminal (80 x 25)
+  };
+  explicit Serve(const Setup& setup) : install_("4\nnode\nSysop Name\nTest Board\n") {
+    DoorStart start(
+        {"--port", "0", "--door", install_.Binary(), "--nodes", install_.Dir() + "nodes"});
+    start.args.insert(start.args.end(), setup.extra.begin(), setup.extra.end());
+    start.program = std::string(DOOR_BINARY_DIR) + "/doorserve";
+    start.pty = setup.terminal;
+    start.ptyColumns = 80;
+    start.ptyRows = 25;
+    if (!setup.terminal) {
+      stdout_ = MakeScratchFile("");
+      start.stdoutFd = stdout_;
+    }
+    process_ = std::make_unique<DoorProcess>(install_, start);
+    const std::string marker = "listening on 127.0.0.1:";
+    const std::size_t end = WaitFor([this] { return Output(); }, marker);
+    if (end != std::string::npos) port_ = std::atoi(Output().c_str() + end);
+  }
+  ~Serve() {
+    process_.reset();
+    CloseFd(stdout_);
+  }
+
+  int Port() const { return port_; }
+  DoorProcess& Process() { return *process_; }
+  std::string Door() const { return install_.Binary(); }
+  std::string Output() {
+    return stdout_ >= 0 ? ReadDescriptorFile(stdout_) : process_->ConsoleOutput();
+  }
+  std::string Log() { return process_->StdErr(); }
+
+ private:
+  DoorInstall install_;
+  int stdout_ = -1;
+  int port_ = 0;
+  std::unique_ptr<DoorProcess> process_;
+};
+
+// A caller who connects, answers nothing and reads up to the menu.
+std::unique_ptr<TelnetPeer> CallToMenu(int port) {
+  auto peer = std::make_unique<TelnetPeer>(TelnetPeer::Connect(port));
+  EXPECT_TRUE(peer->Connected());
+  const std::string got = peer->ReadUntil(kMenuEnd, kHangMs);
+  EXPECT_NE(got.find(kMenuEnd), std::string::npos) << got;
+  return peer;
+}
+
+// Each telnet client found here, in a pseudo-terminal, against a board that
+// negotiates nothing: the door's own offers must put it in character mode,
+// so that a key acts without Enter.
+TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
+  struct Client {
+    const char* program;
+    std::vector<std::string> args;  // "PORT" stands for the port
+  };
+  const Client clients[] = {
+      {"/usr/bin/inetutils-telnet", {"127.0.0.1", "PORT"}},
+      {"/usr/bin/telnet-ssl", {"127.0.0.1", "PORT"}},
+      {"/usr/bin/plink", {"-telnet", "-batch", "-P", "PORT", "127.0.0.1"}},
+      {"/usr/bin/busybox", {"telnet", "127.0.0.1", "PORT"}},
+  };
+  int tried = 0;
+  for (const Client& client : clients) {
+    if (access(client.program, X_OK) != 0) continue;
+    ++tried;
+    Serve serve({.extra = {"--raw", "--once"}});
+    ASSERT_GT(serve.Port(), 0);
+    DoorInstall scratch;
+    DoorStart start;
+    start.program = client.program;
+    for (const std::string& arg : client.args) {
+      start.args.push_back(arg == "PORT" ? std::to_string(serve.Port()) : arg);
+    }
+    start.pty = true;
+    start.ptyColumns = 80;
+    start.ptyRows = 25;
+    DoorProcess terminal(scratch, start);
+    auto screen = [&terminal] { return terminal.ConsoleOutput(); };
+
+    std::size_t at = WaitFor(screen, "Selection");
+    ASSERT_NE(at, std::string::npos) << client.program << ":\n" << screen();
+    terminal.TypeOnConsole("1");
+    at = WaitFor(screen, "-=:[PAUSE]:=-", at);
+    ASSERT_NE(at, std::string::npos) << client.program << " held the key";
+    terminal.TypeOnConsole("x");
+    at = WaitFor(screen, "Selection", at);
+    ASSERT_NE(at, std::string::npos) << client.program;
+    terminal.TypeOnConsole("9");
+    EXPECT_EQ(serve.Process().Wait(kHangMs), 0) << client.program;
+    EXPECT_NE(serve.Log().find("exit 0 (normal end), headless"), std::string::npos) << serve.Log();
+  }
+  if (tried == 0) GTEST_SKIP() << "no telnet client installed";
+}
+
+TEST(ServeE2E, RawHandsTheSocketOverWithNothingBeforeTheDoor) {
+  Serve serve({.extra = {"--raw", "--once"}});
+  ASSERT_GT(serve.Port(), 0);
+  TelnetPeer peer = TelnetPeer::Connect(serve.Port());
+  ASSERT_TRUE(peer.Connected());
+  EXPECT_EQ(peer.ReadUntil(kMenuEnd, kHangMs), expected::kTelnetAnnouncements + expected::kMenu);
+  ASSERT_TRUE(peer.Send("9"));
+  EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
+}
+
+// Callers at once: every one gets the menu and its own node, each call
+// ends in one log line, and the terminal doorserve runs on is the console
+// of one door only.
+TEST(ServeE2E, ManyCallersAtOnceEachWithALogLine) {
+#ifdef DOOR_SANITIZED
+  constexpr int kCallers = 8;
+#else
+  constexpr int kCallers = 40;
+#endif
+  Serve serve({.extra = {}, .terminal = true});
+  ASSERT_GT(serve.Port(), 0);
+  std::vector<TelnetPeer> peers;
+  for (int i = 0; i < kCallers; ++i) peers.push_back(TelnetPeer::Connect(serve.Port()));
+  for (TelnetPeer& peer : peers) {
+    const std::string got = peer.ReadUntil(kMenuEnd, kHangMs);
+    EXPECT_NE(got.find(kMenuEnd), std::string::npos);
+  }
+  // The first caller's door drew its picture on doorserve's terminal.
+  EXPECT_TRUE(serve.Process().ConsoleShows("Selection", kHangMs));
+  for (TelnetPeer& peer : peers) ASSERT_TRUE(peer.Send("9"));
+  for (TelnetPeer& peer : peers) EXPECT_TRUE(peer.WaitClosed(kHangMs));
+  auto log = [&serve] { return serve.Log(); };
+  WaitUntil([&] { return Count(log(), "exit 0 (normal end)") == kCallers; }, kHangMs);
+  const std::string lines = log();
+  EXPECT_EQ(Count(lines, "exit 0 (normal end)"), static_cast<std::size_t>(kCallers)) << lines;
+  EXPECT_EQ(Count(lines, "(normal end), console"), 1u) << lines;
+  EXPECT_NE(lines.find("doorserve: node 1, caller 127.0.0.1:"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("doorserve: node " + std::to_string(kCallers) + ", "), std::string::npos);
+  serve.Process().Signal(SIGTERM);
+  EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
+}
+
+// A signal to doorserve, or Ctrl-C on its terminal, while callers are in
+// their doors: every door ends and says so in its log line, every caller's
+// connection closes, no door is left behind and the terminal is as it was.
+TEST(ServeE2E, StopEndsEveryDoorAndLeavesNoneBehind) {
+  enum class How { Terminate, CtrlC };
+  for (How how : {How::Terminate, How::CtrlC}) {
+    const std::string freshMode = FreshTerminalMode();
+    Serve serve({.extra = {}, .terminal = true});
+    ASSERT_GT(serve.Port(), 0);
+    std::vector<std::unique_ptr<TelnetPeer>> peers;
+    for (int i = 0; i < 3; ++i) peers.push_back(CallToMenu(serve.Port()));
+    EXPECT_EQ(DoorsRunning(serve.Door()), 3);
+    if (how == How::Terminate) {
+      serve.Process().Signal(SIGTERM);
+    } else {
+      ASSERT_TRUE(serve.Process().ConsoleShows("Selection", kHangMs));
+      serve.Process().TypeOnConsole("\x03");
+    }
+    EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
+    for (auto& peer : peers) EXPECT_TRUE(peer->WaitClosed(kHangMs));
+    EXPECT_EQ(DoorsRunning(serve.Door()), 0);
+    EXPECT_EQ(Count(serve.Log(), "(ended by signal"), 3u) << serve.Log();
+    EXPECT_EQ(TerminalModeOf(serve.Process().PtyFd()), freshMode);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "tools/doorserve/call_log.h"
+
+#include "door/records.h"
+
+std::string ExitCodeMeaning(int code) {
+  switch (code) {
+    case exitcode::Normal: return "normal end";
+    case exitcode::ConfigMissing: return "configuration file missing";
+    case exitcode::ConfigBad: return "configuration file too short or bad drop-file kind";
+    case exitcode::FileUnreadable: return "configuration or drop file unreadable";
+    case exitcode::DropFileMissing: return "drop file missing";
+    case exitcode::PortNotOpened: return "line not opened";
+    case exitcode::ConnectionLost: return "connection lost";
+    case exitcode::Kicked: return "sent back to the board by the sysop";
+    case 127: return "door could not be started";
+    default: break;
+  }
+  if (code > 128 && code < 128 + 65) {
+    const int sig = code - 128;
+    const char* name = sig == 1    ? " (SIGHUP)"
+                       : sig == 2  ? " (SIGINT)"
+                       : sig == 9  ? " (SIGKILL)"
+                       : sig == 15 ? " (SIGTERM)"
+                                   : "";
+    return "ended by signal " + std::to_string(sig) + name;
+  }
+  return "unknown exit code";
+}
+
+std::string CallLogLine(const CallRecord& c) {
+  std::string line = "doorserve: node " + std::to_string(c.node) + ", caller " + c.caller + ", " +
+                     c.started + ", " + std::to_string((c.ms + 500) / 1000) + " s, ";
+  if (c.doorRan) {
+    line += "exit " + std::to_string(c.exitCode) + " (" + ExitCodeMeaning(c.exitCode) + "), " +
+            (c.console ? "console" : "headless");
+  } else {
+    line += "no door: " + c.instead;
+  }
+  return line + "\n";
+}
