@@ -4,8 +4,8 @@
 // install with ansi.cfg, a door32.sys naming the board's end of a loopback
 // TCP pair, no terminal).  The board's end is left as boards leave it,
 // with Nagle's algorithm on (the door turns it off for its session); the
-// caller's end sends at once, as telnet clients usually set it.  The bench program plays the caller; here are
-// also the timed reads its figures come from.
+// caller's end sends at once, as telnet clients usually set it.  The bench program plays the
+// caller; here are also the timed reads its figures come from.
 #include <poll.h>
 #include <sys/socket.h>
 

@@ -55,9 +55,7 @@ int main(int argc, char** argv) {
   Board board(options, nodes, temporaryNodes);
   if (!board.Listen()) return 1;
   std::cout << "listening on " << options.bind << ":" << board.Port() << std::endl;
-  std::cerr << "doorserve: " << options.door << " for each caller, "
-            << (options.raw ? "the socket handed over as it is (--raw)"
-                            : "telnet options settled first")
-            << "; Ctrl-C stops" << std::endl;
+  std::cerr << "doorserve: " << options.door << " for each caller"
+            << (options.raw ? ", no negotiation (--raw)" : "") << "; Ctrl-C stops" << std::endl;
   return board.Run();
 }

@@ -138,8 +138,8 @@ TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
   EXPECT_TRUE(peer.WaitClosed(kHangMs));
   // One line for the call: node, caller, start, duration, how it ended.
   const std::string log = ReadFile(work_ / "out.txt");
-  EXPECT_NE(log.find("doorserve: node 1, caller 127.0.0.1:"), std::string::npos) << log;
-  EXPECT_NE(log.find(" s, exit 7 (unknown exit code), headless\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("doorserve: node 1 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("s exit 7 (unknown exit code) headless\n"), std::string::npos) << log;
 }
 
 TEST_F(Doorserve, RawHandsTheSocketOverAtOnce) {

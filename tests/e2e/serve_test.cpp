@@ -53,19 +53,6 @@ std::size_t WaitFor(const std::function<std::string()>& read, const std::string&
   return at == std::string::npos ? at : at + needle.size();
 }
 
-// How many processes run the door installed at `binary` (each test has a
-// door of its own, so only its doors count).
-int DoorsRunning(const std::string& binary) {
-  int n = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    std::error_code linkError;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-    if (!linkError && exe == binary) ++n;
-  }
-  return n;
-}
-
 // The mode of a pseudo-terminal as it is made, for comparing with one
 // that a program has used and given back.
 std::string FreshTerminalMode() {
@@ -172,7 +159,7 @@ TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
     ASSERT_NE(at, std::string::npos) << client.program;
     terminal.TypeOnConsole("9");
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0) << client.program;
-    EXPECT_NE(serve.Log().find("exit 0 (normal end), headless"), std::string::npos) << serve.Log();
+    EXPECT_NE(serve.Log().find("exit 0 (normal end) headless"), std::string::npos) << serve.Log();
   }
   if (tried == 0) GTEST_SKIP() << "no telnet client installed";
 }
@@ -212,9 +199,9 @@ TEST(ServeE2E, ManyCallersAtOnceEachWithALogLine) {
   WaitUntil([&] { return Count(log(), "exit 0 (normal end)") == kCallers; }, kHangMs);
   const std::string lines = log();
   EXPECT_EQ(Count(lines, "exit 0 (normal end)"), static_cast<std::size_t>(kCallers)) << lines;
-  EXPECT_EQ(Count(lines, "(normal end), console"), 1u) << lines;
-  EXPECT_NE(lines.find("doorserve: node 1, caller 127.0.0.1:"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("doorserve: node " + std::to_string(kCallers) + ", "), std::string::npos);
+  EXPECT_EQ(Count(lines, "(normal end) console"), 1u) << lines;
+  EXPECT_NE(lines.find("doorserve: node 1 127.0.0.1:"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("doorserve: node " + std::to_string(kCallers) + " "), std::string::npos);
   serve.Process().Signal(SIGTERM);
   EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
 }
@@ -230,7 +217,7 @@ TEST(ServeE2E, StopEndsEveryDoorAndLeavesNoneBehind) {
     ASSERT_GT(serve.Port(), 0);
     std::vector<std::unique_ptr<TelnetPeer>> peers;
     for (int i = 0; i < 3; ++i) peers.push_back(CallToMenu(serve.Port()));
-    EXPECT_EQ(DoorsRunning(serve.Door()), 3);
+    EXPECT_EQ(ProcessesRunning(serve.Door()), 3);
     if (how == How::Terminate) {
       serve.Process().Signal(SIGTERM);
     } else {
@@ -239,7 +226,7 @@ TEST(ServeE2E, StopEndsEveryDoorAndLeavesNoneBehind) {
     }
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
     for (auto& peer : peers) EXPECT_TRUE(peer->WaitClosed(kHangMs));
-    EXPECT_EQ(DoorsRunning(serve.Door()), 0);
+    EXPECT_EQ(ProcessesRunning(serve.Door()), 0);
     EXPECT_EQ(Count(serve.Log(), "(ended by signal"), 3u) << serve.Log();
     EXPECT_EQ(TerminalModeOf(serve.Process().PtyFd()), freshMode);
   }

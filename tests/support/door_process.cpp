@@ -344,3 +344,14 @@ std::string TerminalModeOf(int fd) {
   }
   return mode;
 }
+
+int ProcessesRunning(const std::string& path) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    std::error_code linkError;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+    if (!linkError && exe == path) ++n;
+  }
+  return n;
+}

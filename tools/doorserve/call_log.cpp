@@ -28,10 +28,10 @@ std::string ExitCodeMeaning(int code) {
 }
 
 std::string CallLogLine(const CallRecord& c) {
-  std::string line = "doorserve: node " + std::to_string(c.node) + ", caller " + c.caller + ", " +
-                     c.started + ", " + std::to_string((c.ms + 500) / 1000) + " s, ";
+  std::string line = "doorserve: node " + std::to_string(c.node) + " " + c.caller + " " +
+                     c.started + " " + std::to_string((c.ms + 500) / 1000) + "s ";
   if (c.doorRan) {
-    line += "exit " + std::to_string(c.exitCode) + " (" + ExitCodeMeaning(c.exitCode) + "), " +
+    line += "exit " + std::to_string(c.exitCode) + " (" + ExitCodeMeaning(c.exitCode) + ") " +
             (c.console ? "console" : "headless");
   } else {
     line += "no door: " + c.instead;

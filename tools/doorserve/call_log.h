@@ -1,11 +1,12 @@
 #pragma once
 // The one line doorserve writes for each call, on its standard error:
 //
-//   doorserve: node 2, caller 127.0.0.1:50644, 14:03:07, 65 s, exit 10 (connection lost), headless
+//   doorserve: node 2 127.0.0.1:50644 14:03:07 65s exit 10 (connection lost) headless
 //
 // node, the caller's address, when the call came in (local time), how long
 // it lasted, how it ended, and whether the door had this terminal as its
-// console.
+// console ("console") or none ("headless").  Short, so that a line fits
+// an 80-column terminal in the common cases.
 #include <string>
 
 struct CallRecord {
