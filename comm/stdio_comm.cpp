@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/process.h"
 #include "platform/wait.h"
 
 StdioComm::StdioComm(platform::StreamHandle input, platform::StreamHandle output)
@@ -36,13 +37,20 @@ void StdioComm::Close() {
 void StdioComm::ResetLineState() {
   ReaderWriterComm::ResetLineState();
   OutputBroken.store(false, std::memory_order_release);
-  if (!TerminalTaken) TerminalTaken = platform::StdioTakeTerminal(Input.stream);
+  if (!TerminalTaken && platform::StdioTakeTerminal(Input.stream)) {
+    TerminalTaken = true;
+    // A crash runs no exit procedure: the fatal-signal handler gives the
+    // board its terminal mode back.  The hook is free here, since a door on
+    // standard I/O has no local console (whose hook it would otherwise be).
+    platform::SetFatalSignalHook(platform::StdioEmergencyGiveBackTerminal);
+  }
 }
 
 // The write failure's code is taken only once the writer has ended, so
 // ErrorText is never written by two threads.
 void StdioComm::ThreadsStopped(bool allEnded) {
   if (TerminalTaken) {
+    platform::SetFatalSignalHook(nullptr);
     platform::StdioGiveBackTerminal();
     TerminalTaken = false;
   }

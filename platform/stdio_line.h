@@ -60,6 +60,9 @@ void StdioNoBrokenPipeSignal();
 // saved).  One terminal at a time.
 bool StdioTakeTerminal(StreamHandle in);
 void StdioGiveBackTerminal();
+// For a fatal-signal handler (process.h): the saved mode back at once.
+// Async-signal-safe; nothing when no mode is saved.
+void StdioEmergencyGiveBackTerminal();
 
 // Lets go of the door's references to the line: each descriptor is pointed
 // at the null device, so the board sees the end of the door's output while

@@ -198,6 +198,11 @@ void StdioGiveBackTerminal() {
   g_terminalFd = -1;
 }
 
+void StdioEmergencyGiveBackTerminal() {
+  // tcsetattr is async-signal-safe.
+  if (g_terminalFd >= 0) tcsetattr(g_terminalFd, TCSANOW, &g_terminalMode);
+}
+
 void StdioReleaseEnds(StreamHandle in, StreamHandle out) {
   const int inFd = DescriptorOf(in);
   const int outFd = DescriptorOf(out);

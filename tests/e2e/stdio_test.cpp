@@ -250,6 +250,19 @@ TEST_P(StdioE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   door.ExpectTerminalModeBack();
 }
 
+// A crash runs no exit procedure; the board's terminal still gets its mode
+// back from the fatal-signal handler.
+TEST(StdioTerminalE2E, FatalSignalGivesTheBoardItsTerminalModeBack) {
+#ifdef DOOR_SANITIZED
+  GTEST_SKIP() << "sanitizer builds leave fatal signals to the sanitizer";
+#endif
+  StdioDoor door(Transport::CookedTerminal);
+  door.ReadToMenu();
+  door.Process().Signal(SIGSEGV);
+  EXPECT_EQ(door.Process().Wait(30000), -SIGSEGV);
+  door.ExpectTerminalModeBack();
+}
+
 TEST_P(StdioE2E, SignalEndLeavesTheLineToTheBoard) {
   StdioDoor door(GetParam());
   door.ReadToMenu();
