@@ -12,6 +12,7 @@
 
 int ProgramMain(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
+  if (VersionRequested()) ShowVersion();
   platform::InstallSignalHandlers();
   // With the caller on standard input/output the console is headless
   // before anything could be drawn there.

@@ -1,12 +1,14 @@
 // The door's command line and its help screen.
 #include "door/command_line.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/config_file.h"
 #include "door/records.h"
+#include "door/version.h"
 #include "platform/process.h"
 #include "screen/console_write.h"
 #include "screen/presenter.h"
@@ -61,6 +63,7 @@ void ApplyParameter(const std::string& param, const std::string& given) {
       break;
     case 'S': DoorSession.StdioRequested = true; break;
     case '?': ShowCommandLineHelp();
+    case 'V': break;  // answered before the start-up (VersionRequested)
     default: break;
   }
 }
@@ -86,6 +89,24 @@ void ParseCommandLine() {
   }
   std::string& dir = DoorSettings.DropFilePath;
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
+}
+
+bool VersionRequested() {
+  const std::vector<std::string>& params = platform::CommandLineParams();
+  for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
+    const std::string& p = params[i];
+    if (p.size() < 2 || (p[0] != '-' && p[0] != '/')) continue;
+    if (p[1] == '?') return false;
+    if (p[1] == 'V' || p[1] == 'v') return true;
+  }
+  return false;
+}
+
+void ShowVersion() {
+  const std::string line = "ansi " + std::string(DoorVersion()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  platform::HaltProcess(exitcode::Normal);
 }
 
 void ShowCommandLineHelp() {

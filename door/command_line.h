@@ -1,6 +1,7 @@
 #pragma once
 // The door's command line: /L local mode, /N<node>, /P<drop-file directory>,
-// /? help, /S caller on standard input/output; "-" works as the prefix too.
+// /? help, /S caller on standard input/output, /V version; "-" works as the
+// prefix too.
 // Only the character after the prefix selects the option (/LOCAL is /L).
 #include <cstddef>
 
@@ -26,3 +27,13 @@ bool StdioOptionGiven();
 // The command-line help on the local console (and on standard error when
 // the console is headless); ends the process with exit code 0.
 [[noreturn]] void ShowCommandLineHelp();
+
+// True when one of the parameters looked at is /V (or -V, /VERSION), with
+// no /? before it.  The door then only tells its version: it is asked
+// before anything else, so that it needs no configuration file and leaves
+// the terminal alone.
+bool VersionRequested();
+
+// Writes "ansi <version>" and a line end to standard output and ends the
+// process (exit code 0).
+[[noreturn]] void ShowVersion();

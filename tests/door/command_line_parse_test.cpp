@@ -108,6 +108,36 @@ TEST_F(CommandLineTest, LooksAtTheFirst15ParametersOnly) {
   EXPECT_FALSE(DoorSession.LocalRequested);
 }
 
+// Hands `params` to the process's command line and asks about /V.
+bool AsksForVersion(const std::vector<std::string>& params) {
+  std::vector<std::string> args = {"ansi"};
+  args.insert(args.end(), params.begin(), params.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  return VersionRequested();
+}
+
+TEST_F(CommandLineTest, VersionIsAskedByVAnywhereBeforeHelp) {
+  struct VersionCase {
+    std::vector<std::string> params;
+    bool version;
+  };
+  const VersionCase cases[] = {
+      {{"/V"}, true},       {{"-v"}, true},         {{"/VERSION"}, true}, {{"/L", "/V"}, true},
+      {{"/V", "/?"}, true}, {{"/?", "/V"}, false},  {{"V"}, false},       {{"/"}, false},
+      {{}, false},          {{"/L", "/N2"}, false}, {{"/PV"}, false},     {{"/X", "-V"}, true},
+  };
+  for (const VersionCase& c : cases) {
+    std::string what;
+    for (const std::string& p : c.params) what += p + " ";
+    EXPECT_EQ(AsksForVersion(c.params), c.version) << what;
+  }
+  std::vector<std::string> params(kMaxCommandParams, "/X");
+  params.push_back("/V");  // the 16th is not looked at
+  EXPECT_FALSE(AsksForVersion(params));
+}
+
 TEST_F(CommandLineTest, NodeValueIsCutWithTheParameter) {
   // Parameters are looked at as their first 35 characters.
   Parse({"/N" + std::string(32, '0') + "7"});

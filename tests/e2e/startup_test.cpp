@@ -2,8 +2,12 @@
 // the messages for a sysop on standard error when there is no terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include "support/door_process.h"
@@ -84,6 +88,37 @@ TEST(StartupE2E, HelpAfterOtherOptionsShowsUsageWithTheProgramPath) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("   /N<node #>       : load node <node #>"), std::string::npos) << err;
+}
+
+// The version the build was configured with, as the build tree records it.
+std::string ConfiguredVersion() {
+  std::ifstream in(std::string(DOOR_BINARY_DIR) + "/door-version.txt");
+  std::string version;
+  std::getline(in, version);
+  return version;
+}
+
+TEST(StartupE2E, VersionOptionPrintsTheConfiguredVersionWithoutConfigOrTerminal) {
+  const std::string version = ConfiguredVersion();
+  ASSERT_FALSE(version.empty());
+  for (bool pty : {false, true}) {
+    DoorInstall door;  // no ansi.cfg: the version needs none
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    DoorStart start{{"/N2", "-v"}};
+    start.pty = pty;
+    start.stdoutFd = out[1];
+    DoorProcess p(door, start);
+    CloseFd(out[1]);
+    bool closed = false;
+    const std::string printed = ReadUntilClosed(out[0], kExitWaitMs, &closed);
+    CloseFd(out[0]);
+    EXPECT_EQ(p.Wait(kExitWaitMs), 0) << "pty " << pty;
+    EXPECT_EQ(printed, "ansi " + version + "\n") << "pty " << pty;
+    EXPECT_EQ(p.StdErr(), "") << "pty " << pty;
+    // With a terminal as the console the door has not taken it.
+    if (pty) { EXPECT_EQ(p.ConsoleOutput(), ""); }
+  }
 }
 
 TEST(StartupE2E, DorinfoFallsBackToDorinfo1) {
