@@ -8,8 +8,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/spawn.h"
+#include "support/emulator.h"
 #include "support/telnet_peer.h"
 #include "support/waiting.h"
 
@@ -59,13 +62,23 @@ class Doorserve : public ::testing::Test {
     if (!work_.empty()) fs::remove_all(work_, ec);
   }
 
+  // doorserve with `args`, through the emulator when the tests run emulated.
+  platform::SpawnRequest ServerRequest(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {server_.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv = UnderEmulator(std::move(argv));
+    platform::SpawnRequest request;
+    request.path = argv.front();
+    request.args.assign(argv.begin() + 1, argv.end());
+    return request;
+  }
+
   // Starts doorserve --once on a free port; returns the port, 0 on failure.
   int StartServer(const std::vector<std::string>& extra) {
-    platform::SpawnRequest request;
-    request.path = server_.string();
-    request.args = {
+    std::vector<std::string> args = {
         "--port", "0", "--once", "--door", door_.string(), "--nodes", (work_ / "nodes").string()};
-    request.args.insert(request.args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    platform::SpawnRequest request = ServerRequest(args);
     request.outputPath = (work_ / "out.txt").string();
     int error = 0;
     pid_ = platform::SpawnProcess(request, &error);
@@ -156,9 +169,7 @@ TEST_F(Doorserve, RawHandsTheSocketOverAtOnce) {
 }
 
 TEST_F(Doorserve, RefusesUnknownOptions) {
-  platform::SpawnRequest request;
-  request.path = server_.string();
-  request.args = {"--no-such-option"};
+  platform::SpawnRequest request = ServerRequest({"--no-such-option"});
   request.outputPath = (work_ / "out.txt").string();
   int error = 0;
   pid_ = platform::SpawnProcess(request, &error);

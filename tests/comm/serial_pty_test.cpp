@@ -19,6 +19,7 @@
 #include "comm/dispatch.h"
 #include "comm/serial_comm.h"
 #include "platform/serial.h"
+#include "support/emulator.h"
 #include "support/fake_serial_port.h"
 #include "support/thread_activity.h"
 #include "support/waiting.h"
@@ -106,6 +107,9 @@ TEST_F(PtyLine, OpenHandleMakesTheLineRaw8N1AndKeepsItsSpeed) {
 // of the format only the speed, the odd and mark bits and the stop bits can
 // be seen here (the port double shows the rest).
 TEST_F(PtyLine, SetLineSetsSpeedParityKindAndOneStopBit) {
+  // qemu-user passes the terminal settings on without CMSPAR (mark and
+  // space parity), so the kernel never sees it: an emulator's limit.
+  if (RunsEmulated()) GTEST_SKIP() << "CMSPAR does not pass through qemu-user";
   line_.OpenHandle(platform::LineHandleFromNumber(slave_));
   struct Case {
     std::int32_t baud;

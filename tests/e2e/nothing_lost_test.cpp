@@ -243,7 +243,7 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   std::size_t queued = 0;
   while (queued < kStreamBytes) {
     const std::uint64_t r = random.Next();
-    text.resize(1 + r % 255);
+    text.resize(static_cast<std::size_t>(1 + r % 255));
     for (char& c : text) {
       const std::uint64_t v = random.Next();
       c = static_cast<char>(v % 4 == 0 ? 255 : (v >> 8) & 0xFF);

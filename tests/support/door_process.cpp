@@ -22,6 +22,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/emulator.h"
 #include "support/waiting.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
 
   std::vector<std::string> argv = {start.program.empty() ? install.Binary() : start.program};
   argv.insert(argv.end(), start.args.begin(), start.args.end());
+  argv = UnderEmulator(std::move(argv));
   std::string cwd = start.cwd.empty() ? install.Dir() : start.cwd;
 
   started_ = std::chrono::steady_clock::now();

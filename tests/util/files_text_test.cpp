@@ -12,6 +12,7 @@
 #include "screen/console_window.h"
 #include "screen/presenter.h"
 #include "support/console_picture.h"
+#include "support/emulator.h"
 #include "util/files.h"
 
 using namespace std::string_literals;
@@ -138,7 +139,10 @@ void ExpectMessageOnConsole() {
 }
 
 TEST_F(FilesOnDisk, OpenOfMissingFileEndsWithFailure) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The threadsafe style starts this test program again, which the kernel
+  // cannot do under an emulator; there a fork alone serves, since ctest
+  // gives each test a process of its own with no other thread running.
+  GTEST_FLAG_SET(death_test_style, RunsEmulated() ? "fast" : "threadsafe");
   const std::string missing = Dir() + "/missing.cfg";
   EXPECT_EXIT(
       {
