@@ -3,15 +3,19 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE ?= cmake
 
-.PHONY: all build run serve test test-stress test-asan test-tsan fuzz fuzz-ci bench clean format format-check
+.PHONY: all build run serve test test-stress test-asan test-tsan fuzz fuzz-ci bench clean format format-check \
+  dist deb test-cross
 
 all: build
 
 # Extra CMake settings for every build directory (CI passes -DDOOR_WERROR=ON).
 CMAKE_FLAGS ?=
+# The version built in (empty: `git describe --tags --always --dirty`); it is
+# handed to every configure, so that a value from an earlier run never sticks.
+DOOR_VERSION ?=
 
 $(BUILD)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
@@ -72,6 +76,33 @@ bench:
 	$(CMAKE) --build build-bench -j $(JOBS)
 	bench/run-all build-bench
 
+# Release archives in dist/: static, stripped doors for Linux (x86-64,
+# aarch64, armhf, armel) and, where their toolchains are in the tree,
+# Windows (x86-64, x86), each with the sample configuration, the README and
+# the licence, plus dist/SHA256SUMS.  The same commit gives the same bytes.
+dist:
+	JOBS=$(JOBS) CMAKE=$(CMAKE) CMAKE_FLAGS="$(CMAKE_FLAGS)" DOOR_VERSION=$(DOOR_VERSION) packaging/dist
+
+# The Debian package for this machine's architecture, built with Debian's
+# hardening flags, in build-deb/package/ (checked with lintian when it is
+# installed).
+deb:
+	JOBS=$(JOBS) CMAKE=$(CMAKE) CMAKE_FLAGS="$(CMAKE_FLAGS)" DOOR_VERSION=$(DOOR_VERSION) packaging/deb/build
+
+# The whole suite cross-built static for each of CROSS_ARCHES and run under
+# qemu-user (qemu-user-static).
+CROSS_ARCHES ?= aarch64 armhf armel
+CROSS_CTEST_ARGS ?=
+# Build only these targets (CI: the test programs of its subset).
+CROSS_BUILD_TARGETS ?=
+test-cross: $(CROSS_ARCHES:%=test-cross-%)
+
+test-cross-%:
+	$(CMAKE) -S . -B build-cross-$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/linux-$*.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_STATIC=ON -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
+	$(CMAKE) --build build-cross-$* -j $(JOBS) $(CROSS_BUILD_TARGETS)
+	cd build-cross-$* && ctest --output-on-failure -j $(JOBS) $(CROSS_CTEST_ARGS)
+
 # The tree's layout is .clang-format's; format-check fails on any file that differs.
 CLANG_FORMAT ?= clang-format
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
@@ -82,4 +113,4 @@ format-check:
 	@$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-bench
+	rm -rf build build-asan build-tsan build-fuzz build-bench build-cross-* build-dist build-deb dist

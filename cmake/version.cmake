@@ -19,6 +19,14 @@ else()
       OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(status EQUAL 0 AND NOT described STREQUAL "")
       set(DOOR_VERSION_TEXT "${described}")
+      # Without --always it fails when no tag is reachable: the version is
+      # then a bare commit name, whatever characters it starts with.
+      execute_process(COMMAND ${GIT_EXECUTABLE} describe --tags
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+        RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+      if(NOT status EQUAL 0)
+        set(door_bare_commit ON)
+      endif()
     endif()
   endif()
 endif()
@@ -34,7 +42,7 @@ endif()
 # release as 0~gitabc1234; "-dirty" becomes "+dirty".
 string(REGEX REPLACE "^[vV]" "" deb "${DOOR_VERSION_TEXT}")
 string(REPLACE "_" "." deb "${deb}")
-if(NOT deb MATCHES "^[0-9]")
+if(door_bare_commit OR NOT deb MATCHES "^[0-9]")
   set(deb "0~git${deb}")
 endif()
 string(REGEX REPLACE "-([0-9]+)-g([0-9a-f]+)" "+\\1.g\\2" deb "${deb}")

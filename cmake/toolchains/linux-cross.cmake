@@ -1,7 +1,7 @@
-# What the Linux cross toolchains share; the including file sets
-# CMAKE_SYSTEM_PROCESSOR, DOOR_CROSS_TRIPLET (the compiler prefix),
-# DOOR_CROSS_QEMU (the qemu-user program), optionally DOOR_CROSS_QEMU_CPU,
-# DOOR_CROSS_32BIT and DOOR_CROSS_LIBATOMIC.
+# What the Linux toolchain files share; the including file sets
+# CMAKE_SYSTEM_PROCESSOR and DOOR_CROSS_TRIPLET (the compiler prefix), and
+# optionally DOOR_CROSS_QEMU (the qemu-user program that runs its programs
+# here), DOOR_CROSS_QEMU_CPU, DOOR_CROSS_32BIT and DOOR_CROSS_LIBATOMIC.
 set(CMAKE_C_COMPILER ${DOOR_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${DOOR_CROSS_TRIPLET}-g++)
 set(CMAKE_STRIP ${DOOR_CROSS_TRIPLET}-strip CACHE FILEPATH "")
@@ -27,7 +27,9 @@ endif()
 
 # Cross-built programs (the tests, and the door they start) run under
 # qemu-user; ctest puts this in front of every test command.
-find_program(DOOR_QEMU_PROGRAM ${DOOR_CROSS_QEMU})
+if(DOOR_CROSS_QEMU)
+  find_program(DOOR_QEMU_PROGRAM ${DOOR_CROSS_QEMU})
+endif()
 if(DOOR_QEMU_PROGRAM)
   if(DOOR_CROSS_QEMU_CPU)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${DOOR_QEMU_PROGRAM} -cpu ${DOOR_CROSS_QEMU_CPU})
