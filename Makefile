@@ -90,17 +90,18 @@ deb:
 	JOBS=$(JOBS) CMAKE=$(CMAKE) CMAKE_FLAGS="$(CMAKE_FLAGS)" DOOR_VERSION=$(DOOR_VERSION) packaging/deb/build
 
 # The whole suite cross-built static for each of CROSS_ARCHES and run under
-# qemu-user (qemu-user-static).
+# qemu-user (qemu-user-static).  Optimised without debug information: a
+# third faster to build, and the emulated runs have no use for it.
 CROSS_ARCHES ?= aarch64 armhf armel
+# More ctest arguments for the emulated runs (a -R or -L selection).
 CROSS_CTEST_ARGS ?=
-# Build only these targets (CI: the test programs of its subset).
-CROSS_BUILD_TARGETS ?=
 test-cross: $(CROSS_ARCHES:%=test-cross-%)
 
 test-cross-%:
 	$(CMAKE) -S . -B build-cross-$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/linux-$*.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_STATIC=ON -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
-	$(CMAKE) --build build-cross-$* -j $(JOBS) $(CROSS_BUILD_TARGETS)
+	  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DDOOR_STATIC=ON \
+	  -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
+	$(CMAKE) --build build-cross-$* -j $(JOBS)
 	cd build-cross-$* && ctest --output-on-failure -j $(JOBS) $(CROSS_CTEST_ARGS)
 
 # The tree's layout is .clang-format's; format-check fails on any file that differs.

@@ -39,13 +39,15 @@ endif()
 
 # Debian: a tag "v1.2.0" is 1.2.0; "v1.2.0-3-gabc1234" (three commits after
 # the tag) is 1.2.0+3.gabc1234; a bare commit "abc1234" sorts before any
-# release as 0~gitabc1234; "-dirty" becomes "+dirty".
+# release as 0~gitabc1234; a pre-release "1.2.0-rc1" sorts before 1.2.0 as
+# 1.2.0~rc1; "-dirty" becomes "+dirty".
 string(REGEX REPLACE "^[vV]" "" deb "${DOOR_VERSION_TEXT}")
 string(REPLACE "_" "." deb "${deb}")
 if(door_bare_commit OR NOT deb MATCHES "^[0-9]")
   set(deb "0~git${deb}")
 endif()
 string(REGEX REPLACE "-([0-9]+)-g([0-9a-f]+)" "+\\1.g\\2" deb "${deb}")
+string(REGEX REPLACE "-(rc|alpha|beta|pre)" "~\\1" deb "${deb}")
 string(REPLACE "-" "+" deb "${deb}")
 set(DOOR_DEB_VERSION "${deb}")
 

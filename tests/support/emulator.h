@@ -25,6 +25,7 @@ inline bool RunsEmulated() { return !EmulatorCommand().empty(); }
 // emulator's command when the tests run emulated.
 inline std::vector<std::string> UnderEmulator(std::vector<std::string> argv) {
   std::vector<std::string> full = EmulatorCommand();
-  full.insert(full.end(), std::make_move_iterator(argv.begin()), std::make_move_iterator(argv.end()));
+  full.insert(full.end(), std::make_move_iterator(argv.begin()),
+              std::make_move_iterator(argv.end()));
   return full;
 }
