@@ -98,7 +98,8 @@ CROSS_CTEST_ARGS ?=
 test-cross: $(CROSS_ARCHES:%=test-cross-%)
 
 test-cross-%:
-	$(CMAKE) -S . -B build-cross-$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/linux-$*.cmake \
+	$(CMAKE) -S . -B build-cross-$* \
+	  $(if $(wildcard build-cross-$*/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/linux-$*.cmake) \
 	  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DDOOR_STATIC=ON \
 	  -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
 	$(CMAKE) --build build-cross-$* -j $(JOBS)
