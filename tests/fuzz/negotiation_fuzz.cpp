@@ -1,0 +1,122 @@
+// Fuzz target for the launcher's telnet negotiation at login (doorserve's
+// Negotiation).  Whatever a client sends, Take consumes only whole commands
+// from the front, hands over to the door exactly when something else
+// follows them, answers with whole option commands (no more than one per
+// request taken, so the board never speaks on its own), and a request sent
+// again and again settles at once, whatever came before.
+//
+// Input: what the client sends, fed in pieces as they arrive (byte 0 picks
+// the piece size); the board keeps what Take did not consume in front of
+// the next piece, as a server holding the socket's bytes does.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "comm/telnet_codes.h"
+#include "tools/doorserve/negotiation.h"
+
+namespace {
+
+// A broken invariant names itself before the abort, so a crash report
+// says which rule the input broke.
+void CheckAt(bool ok, const char* what, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
+  std::abort();
+}
+#define Check(cond) CheckAt((cond), #cond, __LINE__)
+
+using namespace telnet;
+
+// Option requests among the whole commands at the front of `s` up to
+// `length`, read from the rules: IAC and a verb WILL/WONT/DO/DONT with its
+// option, IAC SB up to IAC SE (a 255 in the body doubled), or IAC and any
+// other command byte.  False when `length` does not end on a command.
+bool WholeCommands(const std::string& s, std::size_t length, std::size_t* requests) {
+  std::size_t at = 0;
+  while (at < length) {
+    if (static_cast<std::uint8_t>(s[at]) != kIac || at + 1 >= s.size()) return false;
+    const auto verb = static_cast<std::uint8_t>(s[at + 1]);
+    if (verb == kIac) return false;  // a data byte 255: the door's
+    if (verb >= kWill && verb <= kDont) {
+      ++*requests;
+      at += 3;
+    } else if (verb == kSb) {
+      std::size_t i = at + 2;
+      while (i + 1 < s.size() && !(static_cast<std::uint8_t>(s[i]) == kIac &&
+                                   static_cast<std::uint8_t>(s[i + 1]) == kSe)) {
+        i += static_cast<std::uint8_t>(s[i]) == kIac ? 2 : 1;
+      }
+      if (i + 1 >= s.size()) return false;
+      at = i + 2;
+    } else {
+      at += 2;
+    }
+  }
+  return at == length;
+}
+
+// The board's answers are whole option commands.
+std::size_t CheckAnswers(const std::string& answers) {
+  Check(answers.size() % 3 == 0);
+  for (std::size_t i = 0; i < answers.size(); i += 3) {
+    Check(static_cast<std::uint8_t>(answers[i]) == kIac);
+    const auto verb = static_cast<std::uint8_t>(answers[i + 1]);
+    Check(verb >= kWill && verb <= kDont);
+  }
+  return answers.size() / 3;
+}
+
+// Whatever state the client's stream left, a request sent again and again
+// settles at once: from the second time on it gets the same answer (none,
+// or a refusal for an option the board never takes), so repeating it moves
+// nothing and no exchange can drift on for ever.
+void CheckRepeatsSettle(const Negotiation& after) {
+  for (int verb = kWill; verb <= kDont; ++verb) {
+    for (int option = 0; option < 256; ++option) {
+      Negotiation board = after;
+      const std::uint8_t request[3] = {kIac, static_cast<std::uint8_t>(verb),
+                                       static_cast<std::uint8_t>(option)};
+      std::string answers[3];
+      for (std::string& answer : answers) {
+        bool doorsTurn = false;
+        Check(board.Take(request, 3, answer, &doorsTurn) == 3 && !doorsTurn);
+        Check(CheckAnswers(answer) <= 1);
+      }
+      Check(answers[1] == answers[2]);
+      // Only a refusal is repeated; what the board agreed to stays agreed.
+      Check(answers[1].empty() || static_cast<std::uint8_t>(answers[1][1]) == kDont ||
+            static_cast<std::uint8_t>(answers[1][1]) == kWont);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || size > 8192) return 0;
+  const std::size_t piece = 1 + data[0] % 32;
+  Negotiation board;
+  std::string said = board.Open();
+  CheckAnswers(said);
+
+  std::string held;  // what the client sent and the board has not consumed
+  bool doorsTurn = false;
+  for (std::size_t at = 1; at < size && !doorsTurn; at += piece) {
+    held.append(reinterpret_cast<const char*>(data) + at, std::min(piece, size - at));
+    std::string answers;
+    const std::size_t took = board.Take(reinterpret_cast<const std::uint8_t*>(held.data()),
+                                        held.size(), answers, &doorsTurn);
+    Check(took <= held.size());
+    std::size_t requests = 0;
+    Check(WholeCommands(held, took, &requests));
+    Check(CheckAnswers(answers) <= requests);
+    Check(doorsTurn == (took < held.size()));
+    said += answers;
+    held.erase(0, took);
+  }
+  CheckRepeatsSettle(board);
+  return 0;
+}
