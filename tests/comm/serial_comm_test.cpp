@@ -53,7 +53,7 @@ class SerialLine : public ::testing::Test {
     return bytes.substr(0, static_cast<std::size_t>(sent));
   }
   // Waits until `count` bytes are buffered, then takes them.
-  std::string Receive(std::int32_t count, int ms = 3000) {
+  std::string Receive(std::int32_t count, int ms = kHangMs) {
     WaitUntil([&] { return Status().recvUsed >= count; }, ms);
     std::string out(static_cast<std::size_t>(count), '\0');
     std::int32_t got = 0;
@@ -92,7 +92,7 @@ TEST_F(SerialLine, PortThreadRunsTheLineItWasStartedFor) {
     EXPECT_EQ(Receive(2), "in");
     EXPECT_EQ(Send("out"), "out");
     EXPECT_TRUE(
-        WaitUntil([&] { return modem_->Written().find("out") != std::string::npos; }, 3000));
+        WaitUntil([&] { return modem_->Written().find("out") != std::string::npos; }, kHangMs));
     line_->Close();
   }
 }

@@ -159,7 +159,8 @@ TEST_F(PtyLine, BytesGoBothWaysUntranslated) {
   // CR, LF, ^C, ^S, ^Q, DEL and 255 mean nothing special on a raw line.
   const std::string in = std::string("a\r\nb\x03\x13\x11\x7f\xff", 10) + std::string(1, '\0');
   ASSERT_EQ(write(master_, in.data(), in.size()), static_cast<ssize_t>(in.size()));
-  ASSERT_TRUE(WaitUntil([&] { return Available() >= static_cast<std::int32_t>(in.size()); }, 3000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Available() >= static_cast<std::int32_t>(in.size()); }, kHangMs));
   std::string got(in.size(), '\0');
   std::int32_t n = 0;
   line_.ReadBlock(got.data(), static_cast<std::int32_t>(got.size()), n);
@@ -173,7 +174,7 @@ TEST_F(PtyLine, BytesGoBothWaysUntranslated) {
   std::int32_t sent = 0;
   line_.SendBlock(out.data(), static_cast<std::int32_t>(out.size()), sent);
   ASSERT_EQ(sent, static_cast<std::int32_t>(out.size()));
-  EXPECT_EQ(ReadMaster(out.size(), 3000), out);
+  EXPECT_EQ(ReadMaster(out.size(), kHangMs), out);
 }
 
 TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
@@ -188,8 +189,8 @@ TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
   line_.PurgeInput();
   line_.PurgeOutput();
   EXPECT_TRUE(line_.SendChar('q'));
-  EXPECT_EQ(ReadMaster(1, 2000), "q");
-  EXPECT_TRUE(WaitUntil([&] { return line_.DrainOutput(0); }, 2000));  // nothing left queued
+  EXPECT_EQ(ReadMaster(1, kHangMs), "q");
+  EXPECT_TRUE(WaitUntil([&] { return line_.DrainOutput(0); }, kHangMs));  // nothing left queued
   EXPECT_EQ(line_.GetChar(), '\0');  // no carrier: no waiting either
 }
 
@@ -221,7 +222,7 @@ TEST_F(PtyLine, TakenOverHandleKeepsItsModeAndStaysOpen) {
   line_.ResumeCom(true);
   EXPECT_EQ(line_.GetHandle(), platform::LineHandleFromNumber(slave_));
   EXPECT_TRUE(line_.SendChar('r'));
-  EXPECT_EQ(ReadMaster(1, 2000), "r");
+  EXPECT_EQ(ReadMaster(1, kHangMs), "r");
 }
 
 TEST_F(PtyLine, BlockingHandleIsNeverWaitedOn) {
