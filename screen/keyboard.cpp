@@ -4,10 +4,13 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
+#include "platform/cell_console.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
+#include "screen/console_key_map.h"
 #include "screen/keyboard_decoder.h"
 
 namespace {
@@ -30,6 +33,8 @@ std::string g_injected;
 std::size_t g_injectedPos = 0;
 KeyDecoder g_decoder;
 platform::WaitHandle g_input;
+// The keys come from a cell console, as PC keys, not from a terminal.
+bool g_consoleKeys = false;
 
 // Queue the decoded keys, each whole or not at all.
 void QueueKeys(const std::string& keys) {
@@ -47,8 +52,23 @@ void QueueKeys(const std::string& keys) {
 // never be left with a deadline that has passed (it would not wait at all).
 void UpdateDeadline() { platform::SetKeyboardDeadline(g_decoder.Deadline()); }
 
+void ReadConsoleKeys() {
+  std::vector<platform::ConsoleKey> pressed;
+  if (!platform::CellConsoleReadKeys(pressed)) {
+    KeyboardStop();
+    return;
+  }
+  std::string keys;
+  for (const platform::ConsoleKey& key : pressed) AppendPcKeys(key, keys);
+  QueueKeys(keys);
+}
+
 void ReadTerminal() {
   if (!g_input.Valid()) return;
+  if (g_consoleKeys) {
+    ReadConsoleKeys();
+    return;
+  }
   char buf[kReadChunk];
   for (int i = 0; i < kMaxReadsPerPoll; ++i) {
     long n = platform::TerminalReadAvailable(buf, sizeof buf);
@@ -87,8 +107,14 @@ void ReleaseInjectedKey() {
 
 void KeyboardStart(platform::WaitHandle input) {
   g_input = input;
+  g_consoleKeys = false;
   platform::SetKeyboardWaitable(input);
   UpdateDeadline();
+}
+
+void KeyboardStartConsole(platform::WaitHandle input) {
+  KeyboardStart(input);
+  g_consoleKeys = true;
 }
 
 void KeyboardStop() {

@@ -13,6 +13,8 @@
 // Read the terminal from now on; `input` (what becomes ready when a key is
 // typed) is registered with the main thread's wait so typing wakes it.
 void KeyboardStart(platform::WaitHandle input);
+// The same for a cell console (cell_console.h), whose keys come as PC keys.
+void KeyboardStartConsole(platform::WaitHandle input);
 // Stop reading the terminal (restore, or the terminal is gone).
 void KeyboardStop();
 

@@ -13,6 +13,7 @@
 #include "screen/console_window.h"
 #include "screen/cp437.h"
 #include "screen/keyboard.h"
+#include "screen/presenter_cells.h"
 #include "screen/presenter_link.h"
 #include "screen/presenter_painter.h"
 
@@ -24,7 +25,9 @@ constexpr std::int64_t kFlushIntervalMs = 20;
 // character written costs a counter step.
 constexpr unsigned kCallsPerClockCheck = 256;
 
-enum class Output { Headless, Terminal, TestSink };
+// Terminal: a byte-stream terminal (POSIX); Cells: a console that keeps the
+// cells itself (Windows).
+enum class Output { Headless, Terminal, Cells, TestSink };
 
 bool g_initDone = false;
 Output g_output = Output::Headless;
@@ -102,8 +105,15 @@ std::string LogTextFrom(std::string_view cp437) {
 void ConsoleInit(bool forceHeadless) {
   if (g_initDone) return;
   g_initDone = true;
-  if (forceHeadless || !platform::TerminalIsInteractive() || !platform::TerminalEnterRawMode())
+  if (forceHeadless) return;
+  if (CellPresenterStart()) {
+    g_output = Output::Cells;
+    platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);
+    platform::RegisterExitProc(PresenterRestore);
+    platform::SetBeforeWaitHook(PresenterFlush);
     return;
+  }
+  if (!platform::TerminalIsInteractive() || !platform::TerminalEnterRawMode()) return;
   g_output = Output::Terminal;
   g_painter.Forget();
   // Watch before reading, so a change in between is not missed.
@@ -121,6 +131,17 @@ bool ConsoleIsHeadless() { return g_output == Output::Headless; }
 void PresenterFlush() {
   if (g_output == Output::Headless) {
     g_bellPending = false;
+    return;
+  }
+  if (g_output == Output::Cells) {
+    if (!CellPresenterFlush(g_bellPending)) {
+      // The console is gone: go on headless.
+      CellPresenterStop();
+      g_output = Output::Headless;
+    }
+    g_bellPending = false;
+    g_lastFlushMs = platform::MonotonicMs();
+    g_callsSinceCheck = 0;
     return;
   }
   g_painter.Paint(ConsoleCellData(), ModelCursor(), Target(), g_bellPending, g_bytes);
@@ -144,6 +165,13 @@ void PresenterMaybeFlush() {
 }
 
 void PresenterRestore() {
+  if (g_output == Output::Cells) {
+    PresenterFlush();
+    platform::SetBeforeWaitHook(nullptr);
+    CellPresenterStop();
+    g_output = Output::Headless;
+    return;
+  }
   if (g_output != Output::Terminal) return;
   // The farewell is worked out for the size the terminal has now.
   if (platform::TerminalTakeResize()) {
@@ -174,7 +202,7 @@ void PresenterQueueBell() {
   if (g_output != Output::Headless) g_bellPending = true;
 }
 
-bool PresenterOnTerminal() { return g_output == Output::Terminal; }
+bool PresenterOnTerminal() { return g_output == Output::Terminal || g_output == Output::Cells; }
 
 void PresenterStartForTest(PresenterSink sink) {
   g_output = Output::TestSink;

@@ -1,0 +1,18 @@
+// POSIX terminals are byte streams (terminal.h): there is no cell console.
+#include "platform/cell_console.h"
+
+namespace platform {
+
+bool CellConsoleOpen() { return false; }
+
+bool CellConsoleDraw(const CellConsoleCell*, int, int, const CellConsoleCursor&, bool) {
+  return false;
+}
+
+bool CellConsoleReadKeys(std::vector<ConsoleKey>&) { return false; }
+
+WaitHandle CellConsoleInputWaitable() { return WaitHandle(); }
+
+void CellConsoleClose() {}
+
+}  // namespace platform
