@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE ?= cmake
 
 .PHONY: all build run serve test test-stress test-asan test-tsan fuzz fuzz-ci bench clean format format-check \
-  dist deb test-cross
+  dist deb test-cross windows windows32 test-windows test-windows32
 
 all: build
 
@@ -105,6 +105,47 @@ test-cross-%:
 	$(CMAKE) --build build-cross-$* -j $(JOBS)
 	cd build-cross-$* && ctest --output-on-failure -j $(JOBS) $(CROSS_CTEST_ARGS)
 
+# Windows with mingw-w64 (the -posix compilers, everything linked in):
+# build-windows/ansi.exe is 64-bit, build-windows32/ansi.exe 32-bit, each
+# with doorserve.exe beside it.
+WINDOWS_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+build-windows/CMakeCache.txt:
+	$(CMAKE) -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake $(WINDOWS_FLAGS)
+build-windows32/CMakeCache.txt:
+	$(CMAKE) -S . -B build-windows32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake $(WINDOWS_FLAGS)
+
+windows: build-windows/CMakeCache.txt
+	$(CMAKE) --build build-windows -j $(JOBS) --target ansi doorserve
+
+windows32: build-windows32/CMakeCache.txt
+	$(CMAKE) --build build-windows32 -j $(JOBS) --target ansi doorserve
+
+# The whole suite (GoogleTest cross-built from /usr/src/googletest) under
+# wine64, headless, in a Wine prefix inside the build directory.  One Wine
+# server stays up for the run, so each test starts in a few milliseconds.
+# Nothing of Wine's goes into a pipe (see cmake/wine-run).
+WINE_PREFIX_64 = $(CURDIR)/build-windows/wine-prefix
+test-windows: build-windows/CMakeCache.txt
+	$(CMAKE) --build build-windows -j $(JOBS)
+	cmake/wine-server start wine64 $(WINE_PREFIX_64)
+	cd build-windows && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  cd .. && cmake/wine-server stop wine64 $(WINE_PREFIX_64); exit $$status
+
+# The same for the 32-bit build, where a 32-bit Wine really runs it: a test
+# program must list its tests first (without a 32-bit Wine it would end at
+# once with exit code 0 and pass for nothing).
+WINE_PREFIX_32 = $(CURDIR)/build-windows32/wine-prefix
+test-windows32: build-windows32/CMakeCache.txt
+	$(CMAKE) --build build-windows32 -j $(JOBS)
+	@if cmake/wine-run wine $(WINE_PREFIX_32) build-windows32/test_app.exe --gtest_list_tests \
+	    >build-windows32/wine-probe.txt 2>&1 && grep -q '^  ' build-windows32/wine-probe.txt; then \
+	  cmake/wine-server start wine $(WINE_PREFIX_32); \
+	  cd build-windows32 && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  cd .. && cmake/wine-server stop wine $(WINE_PREFIX_32); exit $$status; \
+	else \
+	  echo "No 32-bit Wine runs here: the 32-bit door and its tests are built, not run."; \
+	fi
+
 # The tree's layout is .clang-format's; format-check fails on any file that differs.
 CLANG_FORMAT ?= clang-format
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
@@ -115,4 +156,5 @@ format-check:
 	@$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-bench build-cross-* build-dist build-deb dist
+	rm -rf build build-asan build-tsan build-fuzz build-bench build-cross-* build-dist build-deb dist \
+	  build-windows build-windows32

@@ -18,7 +18,7 @@ struct CellConsoleCell {
 
 // One key pressed.
 struct ConsoleKey {
-  char32_t character = 0;    // what the key types; 0 for cursor, editing and function keys
+  char32_t character = 0;     // what the key types; 0 for cursor, editing and function keys
   std::uint8_t scanCode = 0;  // the PC scan code of the key
   bool alt = false;           // an Alt key is held (AltGr, Ctrl with Alt, does not count)
   bool ctrl = false;

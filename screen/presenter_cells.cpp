@@ -43,8 +43,8 @@ bool CellPresenterFlush(bool bell) {
   const ConsoleCell* model = ConsoleCellData();
   bool changed = !g_anyDrawn;
   for (int i = 0; i < kCells; ++i) {
-    const platform::CellConsoleCell cell{
-        static_cast<char16_t>(Cp437ToUnicode(model[i].ch)), model[i].attr};
+    const platform::CellConsoleCell cell{static_cast<char16_t>(Cp437ToUnicode(model[i].ch)),
+                                         model[i].attr};
     if (cell.glyph != g_drawn[static_cast<std::size_t>(i)].glyph ||
         cell.attr != g_drawn[static_cast<std::size_t>(i)].attr) {
       g_drawn[static_cast<std::size_t>(i)] = cell;

@@ -1,5 +1,6 @@
 // Paths on Windows, whose file systems ignore letter case themselves: a path
-// is looked up as it is, and files are read shared with every other process.
+// is found as it is given, and files are read shared with every other
+// process.
 // Paths are in the ANSI code page, as the command line and the drop files
 // give them.
 #include <windows.h>
@@ -10,9 +11,51 @@
 
 namespace platform {
 
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the path's root: a drive (C: or C: and a separator), one
+// separator, or a server and its share; it has no spelling to look up.
+std::size_t RootLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    std::size_t at = 2;
+    for (int part = 0; part < 2 && at < path.size(); ++part) {
+      while (at < path.size() && !IsSeparator(path[at])) ++at;
+      if (at < path.size()) ++at;
+    }
+    return at;
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+}  // namespace
+
+// The file system finds the entry whatever the letter case; the path comes
+// back with each name spelt as on disk, as the POSIX lookup gives it.
 std::string ResolvePath(const std::string& path) {
-  if (path.empty()) return "";
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : "";
+  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+  std::size_t at = RootLength(path);
+  std::string resolved = path.substr(0, at);
+  while (at < path.size()) {
+    std::size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    std::string name = path.substr(at, end - at);
+    if (!name.empty() && name != "." && name != ".." &&
+        name.find_first_of("*?") == std::string::npos) {
+      WIN32_FIND_DATAA entry{};
+      HANDLE found = FindFirstFileA((resolved + name).c_str(), &entry);
+      if (found != INVALID_HANDLE_VALUE) {
+        name = entry.cFileName;
+        FindClose(found);
+      }
+    }
+    resolved += name;
+    if (end < path.size()) resolved += path[end];
+    at = end + 1;
+  }
+  return resolved;
 }
 
 bool PathExists(const std::string& path) { return !ResolvePath(path).empty(); }

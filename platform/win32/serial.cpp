@@ -249,12 +249,16 @@ class Win32SerialPort : public SerialPort {
       std::lock_guard<std::mutex> lock(state_);
       if (usable_ && forRead) {
         if (readAt_ == readHave_ && readError_ == 0) StartRead();
-        if (readAt_ < readHave_ || readError_ != 0) mask |= kPortReadable;
-        else handles[n++] = readDone_;
+        if (readAt_ < readHave_ || readError_ != 0)
+          mask |= kPortReadable;
+        else
+          handles[n++] = readDone_;
       }
       if (usable_ && forWrite) {
-        if (!writePending_) mask |= kPortWritable;
-        else handles[n++] = writeDone_;
+        if (!writePending_)
+          mask |= kPortWritable;
+        else
+          handles[n++] = writeDone_;
       }
     }
     const HANDLE firstHandle = first != nullptr ? NativeHandle(first->Waitable()) : nullptr;
@@ -274,7 +278,8 @@ class Win32SerialPort : public SerialPort {
     }
     if (usable_ && forRead && (readAt_ < readHave_ || readError_ != 0)) mask |= kPortReadable;
     if (usable_ && readError_ != 0 && readError_ != ERROR_OPERATION_ABORTED) mask |= kPortGone;
-    if (usable_ && forWrite && writePending_ && WaitForSingleObject(writeDone_, 0) == WAIT_OBJECT_0) {
+    if (usable_ && forWrite && writePending_ &&
+        WaitForSingleObject(writeDone_, 0) == WAIT_OBJECT_0) {
       FinishWrite(false);
     }
     if (usable_ && forWrite && !writePending_) mask |= kPortWritable;

@@ -359,8 +359,7 @@ SocketHandle ListenTcp(const std::string& address, int port, int* boundPort, int
   if (!AddressOf(address, port, &addr, error)) return SocketHandle();
   const SOCKET s = NewSocket(error);
   if (s == INVALID_SOCKET) return SocketHandle();
-  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(s, SOMAXCONN) != 0) {
+  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, SOMAXCONN) != 0) {
     if (error != nullptr) *error = WSAGetLastError();
     closesocket(s);
     return SocketHandle();
@@ -411,8 +410,7 @@ SocketHandle ConnectTcp(const std::string& address, int port, int ms, int* error
       int size = sizeof code;
       if (r <= 0) {
         code = WSAETIMEDOUT;
-      } else if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &size) !=
-                 0) {
+      } else if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &size) != 0) {
         code = WSAGetLastError();
       }
     }

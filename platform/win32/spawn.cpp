@@ -35,8 +35,10 @@ void AppendArgument(std::string& line, const std::string& arg) {
       ++backslashes;
       continue;
     }
-    if (c == '"') line.append(backslashes * 2 + 1, '\\');
-    else line.append(backslashes, '\\');
+    if (c == '"')
+      line.append(backslashes * 2 + 1, '\\');
+    else
+      line.append(backslashes, '\\');
     backslashes = 0;
     line += c;
   }
@@ -101,10 +103,10 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<std::uint8_t> attributes(size);
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-  bool listMade = !inherited.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-                  UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                            inherited.data(), inherited.size() * sizeof(HANDLE),
-                                            nullptr, nullptr);
+  bool listMade =
+      !inherited.empty() && InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                inherited.size() * sizeof(HANDLE), nullptr, nullptr);
   if (listMade) start.lpAttributeList = list;
 
   PROCESS_INFORMATION child{};

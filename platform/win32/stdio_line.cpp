@@ -52,7 +52,8 @@ class InputPump {
     std::lock_guard<std::mutex> lock(mutex_);
     IoResult r;
     if (size_ > 0) {
-      const std::size_t n = count < static_cast<int>(size_) ? static_cast<std::size_t>(count) : size_;
+      const std::size_t n =
+          count < static_cast<int>(size_) ? static_cast<std::size_t>(count) : size_;
       std::memcpy(buffer, data_, n);
       std::memmove(data_, data_ + n, size_ - n);
       size_ -= n;

@@ -29,10 +29,17 @@ TEST(FoldErrorMessage, RunsOfLineBreaksAndBlanksBecomeOneBlank) {
 }
 
 TEST(CommErrorText, PrefixCodeSlashAndThePlatformText) {
-  const std::string text = CommErrorText("Error in communications(2), #", ECONNRESET);
-  EXPECT_EQ(text, "Error in communications(2), #" + std::to_string(ECONNRESET) + " / " +
-                      FoldErrorMessage(platform::ErrorMessage(ECONNRESET)));
-  EXPECT_NE(text.find("reset"), std::string::npos);
+#ifdef _WIN32
+  // WSAECONNRESET: "... forcibly closed ..." on Windows, "... reset ..." under Wine.
+  const int reset = 10054;
+#else
+  const int reset = ECONNRESET;
+#endif
+  const std::string text = CommErrorText("Error in communications(2), #", reset);
+  EXPECT_EQ(text, "Error in communications(2), #" + std::to_string(reset) + " / " +
+                      FoldErrorMessage(platform::ErrorMessage(reset)));
+  EXPECT_TRUE(text.find("reset") != std::string::npos || text.find("closed") != std::string::npos)
+      << text;
 }
 
 TEST(CommErrorText, UnknownCodeStillHasAText) {

@@ -68,10 +68,17 @@ class SerialLine : public ::testing::Test {
 };
 
 TEST(SerialDevicePath, PortNumberOneIsTheFirstDevice) {
+#ifdef _WIN32
+  EXPECT_EQ(platform::SerialDevicePath(1), "\\\\.\\COM1");
+  EXPECT_EQ(platform::SerialDevicePath(2), "\\\\.\\COM2");
+  EXPECT_EQ(platform::SerialDevicePath(9), "\\\\.\\COM9");
+  EXPECT_EQ(platform::SerialDevicePath(255), "\\\\.\\COM255");
+#else
   EXPECT_EQ(platform::SerialDevicePath(1), "/dev/ttyS0");
   EXPECT_EQ(platform::SerialDevicePath(2), "/dev/ttyS1");
   EXPECT_EQ(platform::SerialDevicePath(9), "/dev/ttyS8");
   EXPECT_EQ(platform::SerialDevicePath(255), "/dev/ttyS254");
+#endif
   EXPECT_EQ(platform::SerialDevicePath(0), "");
 }
 
@@ -110,16 +117,16 @@ TEST_F(SerialLine, OpenPortOpensThePortByNumberAndSetsTheLine) {
     char wantParity;
   };
   const Case cases[] = {
-      {2, 38400, 8, 'N', 1, "/dev/ttyS1", 38400, 8, 'N'},
-      {1, 11520, 8, 'N', 1, "/dev/ttyS0", 115200, 8, 'N'},
-      {3, 2400, 7, 'E', 2, "/dev/ttyS2", 2400, 7, 'E'},
-      {3, 2400, 7, 'O', 1, "/dev/ttyS2", 2400, 7, 'O'},
-      {3, 2400, 8, 'M', 1, "/dev/ttyS2", 2400, 8, 'M'},
-      {3, 9600, 8, 'e', 1, "/dev/ttyS2", 9600, 8, 'N'},
-      {3, 9600, 8, 'S', 1, "/dev/ttyS2", 9600, 8, 'N'},
-      {3, 9600, 5, 'N', 1, "/dev/ttyS2", 9600, 5, 'N'},
-      {3, 9600, 9, 'N', 1, "/dev/ttyS2", 9600, 8, 'N'},
-      {3, 9600, 4, 'N', 1, "/dev/ttyS2", 9600, 8, 'N'},
+      {2, 38400, 8, 'N', 1, platform::SerialDevicePath(2), 38400, 8, 'N'},
+      {1, 11520, 8, 'N', 1, platform::SerialDevicePath(1), 115200, 8, 'N'},
+      {3, 2400, 7, 'E', 2, platform::SerialDevicePath(3), 2400, 7, 'E'},
+      {3, 2400, 7, 'O', 1, platform::SerialDevicePath(3), 2400, 7, 'O'},
+      {3, 2400, 8, 'M', 1, platform::SerialDevicePath(3), 2400, 8, 'M'},
+      {3, 9600, 8, 'e', 1, platform::SerialDevicePath(3), 9600, 8, 'N'},
+      {3, 9600, 8, 'S', 1, platform::SerialDevicePath(3), 9600, 8, 'N'},
+      {3, 9600, 5, 'N', 1, platform::SerialDevicePath(3), 9600, 5, 'N'},
+      {3, 9600, 9, 'N', 1, platform::SerialDevicePath(3), 9600, 8, 'N'},
+      {3, 9600, 4, 'N', 1, platform::SerialDevicePath(3), 9600, 8, 'N'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.baud) + c.parity);
@@ -347,7 +354,8 @@ TEST_F(SerialLine, ResumeAfterOpenPortOpensThePortByNumberAgain) {
   EXPECT_EQ(modem_->ClosesOfOwnPorts(), 1);
   EXPECT_FALSE(line_->Carrier());
   line_->ResumeCom(true);
-  EXPECT_EQ(modem_->OpenedPaths(), (std::vector<std::string>{"/dev/ttyS2", "/dev/ttyS2"}));
+  EXPECT_EQ(modem_->OpenedPaths(), (std::vector<std::string>{platform::SerialDevicePath(3),
+                                                             platform::SerialDevicePath(3)}));
   EXPECT_TRUE(modem_->AdoptedHandles().empty());
   EXPECT_TRUE(line_->Carrier());
   EXPECT_TRUE(line_->SendChar('z'));

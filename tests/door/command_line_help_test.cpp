@@ -11,6 +11,7 @@
 #include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/presenter.h"
+#include "support/death_text.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ TEST_F(CommandLineHelpTest, HeadlessHelpReachesStandardError) {
         ParseCommandLine();
       },
       ::testing::ExitedWithCode(0),
-      "usage: .*Paramaters:.*/L               : local mode \\(no modem i/o\\).*"
-      "/\\?               : this help screen.*/S               : caller on standard input/output");
+      HoldsText({"usage: ", "Paramaters:", "/L               : local mode (no modem i/o)",
+                 "/?               : this help screen",
+                 "/S               : caller on standard input/output"}));
 }
 
 }  // namespace

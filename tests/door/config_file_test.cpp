@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
+#include "support/death_text.h"
 #include "util/files.h"
 
 namespace {
@@ -159,7 +160,8 @@ TEST_F(ConfigFileTest, MissingFileEndsWithCode1) {
         platform::RegisterExitProc(DumpScreenToStdErr);
         ReadConfigFile();
       },
-      ::testing::ExitedWithCode(exitcode::ConfigMissing), "% unable to find " + name + "!");
+      ::testing::ExitedWithCode(exitcode::ConfigMissing),
+      HoldsText({"% unable to find " + name + "!"}));
 }
 
 TEST_F(ConfigFileTest, BadFilesEndWithCode2AndTheirMessage) {

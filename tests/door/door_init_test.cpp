@@ -8,6 +8,7 @@
 
 #include "door/records.h"
 #include "platform/process.h"
+#include "support/death_text.h"
 
 namespace {
 
@@ -47,19 +48,25 @@ void PrintDirectory() {
 }
 
 TEST(DoorInitTest, RunsInItsOwnDirectoryAndReturnsToTheStartDirectoryAtExit) {
-  std::string programDir =
-      std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+  // The start directory as the platform spells it once the door is in it.
+  const std::string before = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeDirectory(std::filesystem::temp_directory_path().string(), nullptr));
+  const std::string start = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeDirectory(before, nullptr));
   EXPECT_EXIT(
       {
         platform::RegisterExitProc(PrintDirectory);  // runs after DoorExit
-        if (!platform::ChangeDirectory("/tmp", nullptr)) std::_Exit(3);
+        if (!platform::ChangeDirectory(start, nullptr)) std::_Exit(3);
         DoorInit();
-        if (platform::CurrentDirectory() != programDir) std::_Exit(4);
-        if (DoorSettings.ProgramDir != programDir) std::_Exit(5);
-        if (DoorSettings.StartDir != "/tmp/") std::_Exit(6);
+        // Its own directory holds this test program.
+        if (!std::filesystem::exists("test_door") && !std::filesystem::exists("test_door.exe")) {
+          std::_Exit(4);
+        }
+        if (DoorSettings.ProgramDir != platform::CurrentDirectory()) std::_Exit(5);
+        if (DoorSettings.StartDir != start) std::_Exit(6);
         platform::HaltProcess(0);
       },
-      ::testing::ExitedWithCode(0), "CWD\\[/tmp/\\]");
+      ::testing::ExitedWithCode(0), HoldsText({"CWD[" + start + "]"}));
 }
 
 TEST(DoorInitTest, ExitCodeOfAFailedReturnIsTheSystemsErrorNumber) {

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
+#include "support/death_text.h"
 #include "util/strings.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(DropFileLookupTest, MissingFileEndsWithCode4AndItsName) {
           ReadDropFile(c.kind);
         },
         ::testing::ExitedWithCode(exitcode::DropFileMissing),
-        "% unable to find " + dir_.string() + "/Node/" + c.named + "\r?\n")
+        HoldsText({"% unable to find " + dir_.string() + "/Node/" + c.named + "\n"}))
         << c.named;
   }
 }

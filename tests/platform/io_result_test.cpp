@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+
+#include <windows.h>
+#endif
+
 #include <cerrno>
 
 namespace {
@@ -12,6 +18,20 @@ struct Case {
 };
 
 TEST(IoFailure, SortsThePlatformsCodesAndKeepsTheCode) {
+#ifdef _WIN32
+  const Case cases[] = {
+      {WSAEWOULDBLOCK, platform::IoError::WouldBlock},
+      {ERROR_NO_DATA, platform::IoError::WouldBlock},
+      {WSAECONNRESET, platform::IoError::Gone},
+      {WSAECONNABORTED, platform::IoError::Gone},
+      {WSAENOTCONN, platform::IoError::Gone},
+      {ERROR_BROKEN_PIPE, platform::IoError::Gone},
+      {ERROR_NETNAME_DELETED, platform::IoError::Gone},
+      {WSAENOTSOCK, platform::IoError::Other},
+      {ERROR_INVALID_HANDLE, platform::IoError::Other},
+      {ERROR_ACCESS_DENIED, platform::IoError::Other},
+  };
+#else
   const Case cases[] = {
       {EAGAIN, platform::IoError::WouldBlock}, {EWOULDBLOCK, platform::IoError::WouldBlock},
       {ECONNRESET, platform::IoError::Gone},   {ECONNABORTED, platform::IoError::Gone},
@@ -20,6 +40,7 @@ TEST(IoFailure, SortsThePlatformsCodesAndKeepsTheCode) {
       {EBADF, platform::IoError::Other},       {EINVAL, platform::IoError::Other},
       {ENOMEM, platform::IoError::Other},
   };
+#endif
   for (const Case& c : cases) {
     const platform::IoResult r = platform::IoFailure(c.code);
     EXPECT_EQ(r.error, c.expected) << c.code;

@@ -1,7 +1,7 @@
 // Splitting paths and finding files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,9 +40,10 @@ TEST(SplitPathTest, DirectoryNameAndExtension) {
 class SearchFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/searchfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    const auto unique = std::chrono::steady_clock::now().time_since_epoch().count();
+    root_ = (std::filesystem::temp_directory_path() / ("searchfile-" + std::to_string(unique)))
+                .string();
+    ASSERT_TRUE(std::filesystem::create_directory(root_));
     std::filesystem::create_directories(root_ + "/one");
     std::filesystem::create_directories(root_ + "/two");
     std::ofstream(root_ + "/two/door32.sys") << "x";
