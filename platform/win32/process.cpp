@@ -14,6 +14,7 @@
 
 #include "platform/process.h"
 #include "platform/process_end.h"
+#include "platform/win32/native.h"
 #include "platform/win32/wake_events.h"
 
 namespace platform {
@@ -107,6 +108,8 @@ int TakePendingSignal() {
   if (g_signalEvent != nullptr) ResetEvent(g_signalEvent);
   return g_pendingSignal.exchange(0);
 }
+
+WaitHandle SignalWaitable() { return WaitHandleOf(g_signalEvent); }
 
 void WriteStdErr(const std::string& text) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);

@@ -5,9 +5,10 @@
 // writer of a line wait on the same socket for different things, so the
 // events are sorted, under a lock, into a readable and a writable event of
 // the socket's own: whichever thread wakes on the socket's event takes the
-// recorded network events and signals the direction events, and each
-// direction event stays signalled until a wait for that direction takes it.
-// No wake-up is lost to the other thread.
+// recorded network events and signals the direction events.  A direction
+// event stays signalled until a call in that direction finds nothing to do
+// (it would block): until then the socket is ready, however often and by
+// whoever it is waited for.  No wake-up is lost to the other thread.
 //
 // Sockets made here are non-blocking (the data calls never wait) and not
 // inherited.  A board's socket is put in non-blocking mode while the door's
@@ -24,10 +25,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/event.h"
@@ -124,17 +128,30 @@ struct Watch {
 std::mutex g_watchesMutex;
 std::map<SOCKET, std::shared_ptr<Watch>> g_watches;
 
+constexpr long kNetworkEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
+
+// The watch of `s`, its event tied to the socket again at every wait: a
+// socket shared with another process (a board's, handed to a door and
+// back) may have been tied to that process's event meanwhile, and a new tie
+// records again whatever holds now (bytes waiting, room, a close).
 std::shared_ptr<Watch> WatchOf(SOCKET s) {
-  std::lock_guard<std::mutex> lock(g_watchesMutex);
-  auto it = g_watches.find(s);
-  if (it != g_watches.end()) return it->second;
-  auto watch = std::make_shared<Watch>(s);
-  if (!watch->Usable() ||
-      WSAEventSelect(s, watch->netEvent, FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE) !=
-          0) {
+  std::shared_ptr<Watch> watch;
+  {
+    std::lock_guard<std::mutex> lock(g_watchesMutex);
+    auto it = g_watches.find(s);
+    if (it != g_watches.end()) {
+      watch = it->second;
+    } else {
+      watch = std::make_shared<Watch>(s);
+      if (!watch->Usable()) return nullptr;
+      g_watches[s] = watch;
+    }
+  }
+  if (WSAEventSelect(s, watch->netEvent, kNetworkEvents) != 0) {
+    std::lock_guard<std::mutex> lock(g_watchesMutex);
+    g_watches.erase(s);
     return nullptr;
   }
-  g_watches[s] = watch;
   return watch;
 }
 
@@ -152,8 +169,40 @@ bool EndWatch(SOCKET s) {
   return true;
 }
 
-IoResult Finish(int n) {
-  if (n == SOCKET_ERROR) return IoFailure(WSAGetLastError());
+// Ready right now (readable, closed or failed; writable): a zero-time-out
+// select.
+bool ReadyNow(SOCKET s, bool forWrite) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(s, &set);
+  timeval none{0, 0};
+  return select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, &none) > 0;
+}
+
+// A call on `s` would have blocked (or took the last waiting caller): its
+// direction is not ready any more.  The look afterwards catches bytes (or
+// room) that came while the other thread was sorting the events this call
+// then cleared.
+void NotReady(SOCKET s, bool forWrite) {
+  std::shared_ptr<Watch> watch;
+  {
+    std::lock_guard<std::mutex> lock(g_watchesMutex);
+    auto it = g_watches.find(s);
+    if (it == g_watches.end()) return;
+    watch = it->second;
+  }
+  std::lock_guard<std::mutex> lock(watch->mutex);
+  HANDLE direction = forWrite ? watch->writeReady : watch->readReady;
+  ResetEvent(direction);
+  if (ReadyNow(s, forWrite)) SetEvent(direction);
+}
+
+IoResult Finish(SOCKET s, bool forWrite, int n) {
+  if (n == SOCKET_ERROR) {
+    const IoResult failed = IoFailure(WSAGetLastError());
+    if (failed.error == IoError::WouldBlock) NotReady(s, forWrite);
+    return failed;
+  }
   IoResult r;
   r.count = n;
   return r;
@@ -162,7 +211,8 @@ IoResult Finish(int n) {
 IoResult ReceiveWithFlags(SocketHandle socket, void* buffer, int count, int flags) {
   StartWinsock();
   if (count < 0) count = 0;
-  return Finish(recv(NativeSocket(socket), static_cast<char*>(buffer), count, flags));
+  const SOCKET s = NativeSocket(socket);
+  return Finish(s, false, recv(s, static_cast<char*>(buffer), count, flags));
 }
 
 DWORD WaitTimeout(std::int64_t deadline) {
@@ -237,7 +287,8 @@ IoResult SocketPeek(SocketHandle socket, void* buffer, int count) {
 IoResult SocketSend(SocketHandle socket, const void* buffer, int count) {
   StartWinsock();
   if (count < 0) count = 0;
-  return Finish(send(NativeSocket(socket), static_cast<const char*>(buffer), count, 0));
+  const SOCKET s = NativeSocket(socket);
+  return Finish(s, true, send(s, static_cast<const char*>(buffer), count, 0));
 }
 
 bool SocketSendAll(SocketHandle socket, const void* buffer, int count, int ms) {
@@ -292,7 +343,6 @@ int WaitSocket(SocketHandle socket, bool forWrite, const Event* event, int ms) {
     }
     int mask = 0;
     if (watch != nullptr && WaitForSingleObject(handles[readyIndex], 0) == WAIT_OBJECT_0) {
-      ResetEvent(handles[readyIndex]);
       mask |= kSocketReady;
     }
     if (wake != nullptr && event->IsSet()) mask |= kEventSet;
@@ -300,14 +350,61 @@ int WaitSocket(SocketHandle socket, bool forWrite, const Event* event, int ms) {
   }
 }
 
+// WaitForMultipleObjects takes at most 64 objects.  Up to that many sources
+// are waited for exactly; a wait on more looks at them all in turns of
+// kCrowdSliceMs.
+constexpr DWORD kCrowdSliceMs = 20;
+
+int WaitSockets(SocketWatch* watches, std::size_t count, int ms) {
+  StartWinsock();
+  const std::int64_t deadline = ms < 0 ? -1 : MonotonicMs() + ms;
+  std::vector<std::shared_ptr<Watch>> sockets(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    watches[i].ready = false;
+    if (watches[i].socket.Valid()) sockets[i] = WatchOf(NativeSocket(watches[i].socket));
+  }
+  for (;;) {
+    int ready = 0;
+    std::vector<HANDLE> handles;
+    for (std::size_t i = 0; i < count; ++i) {
+      SocketWatch& w = watches[i];
+      HANDLE h = nullptr;
+      if (w.socket.Valid()) {
+        if (sockets[i] == nullptr) {
+          w.ready = true;  // no socket: a call on it reports why at once
+        } else {
+          sockets[i]->Sort();
+          HANDLE direction = w.forWrite ? sockets[i]->writeReady : sockets[i]->readReady;
+          w.ready = WaitForSingleObject(direction, 0) == WAIT_OBJECT_0;
+          h = sockets[i]->netEvent;
+        }
+      } else if (w.handle.Valid()) {
+        h = NativeHandle(w.handle);
+        w.ready = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+      }
+      if (w.ready) ++ready;
+      if (h != nullptr) handles.push_back(h);
+    }
+    if (ready > 0) return ready;
+    const std::int64_t now = MonotonicMs();
+    if (deadline >= 0 && now >= deadline) return 0;
+    DWORD wait = deadline < 0 ? INFINITE : static_cast<DWORD>(deadline - now);
+    if (handles.size() > MAXIMUM_WAIT_OBJECTS) {
+      handles.resize(MAXIMUM_WAIT_OBJECTS);
+      wait = std::min(wait, kCrowdSliceMs);
+    }
+    if (handles.empty()) {
+      Sleep(wait == INFINITE ? kCrowdSliceMs : wait);
+    } else {
+      WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
+    }
+  }
+}
+
 bool SocketReadableNow(SocketHandle socket) {
   if (!socket.Valid()) return false;
   StartWinsock();
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(NativeSocket(socket), &readable);
-  timeval none{0, 0};
-  return select(0, &readable, nullptr, nullptr, &none) > 0;
+  return ReadyNow(NativeSocket(socket), false);
 }
 
 bool SocketNoDelay(SocketHandle socket, bool* on) {
@@ -370,14 +467,24 @@ SocketHandle ListenTcp(const std::string& address, int port, int* boundPort, int
   return HandleOfSocket(s);
 }
 
-SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error) {
+SocketHandle AcceptTcp(SocketHandle listener, int ms, int* error, std::string* peer) {
   if (error != nullptr) *error = 0;
   if (WaitSocket(listener, false, nullptr, ms) == 0) return SocketHandle();
-  const SOCKET s = accept(NativeSocket(listener), nullptr, nullptr);
+  sockaddr_in from{};
+  int size = sizeof from;
+  const SOCKET s = accept(NativeSocket(listener), reinterpret_cast<sockaddr*>(&from), &size);
   if (s == INVALID_SOCKET) {
     const int code = WSAGetLastError();
+    if (code == WSAEWOULDBLOCK) NotReady(NativeSocket(listener), false);
     if (error != nullptr && code != WSAEWOULDBLOCK) *error = code;
     return SocketHandle();
+  }
+  // Ready again only while more callers wait.
+  NotReady(NativeSocket(listener), false);
+  if (peer != nullptr) {
+    char text[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    *peer = std::string(text) + ":" + std::to_string(ntohs(from.sin_port));
   }
   // An accepted socket takes over the listener's event association and is
   // inherited unless told otherwise: it gets its own watch when waited on.

@@ -3,7 +3,13 @@
 // standard handles when they are redirected), the Windows form of
 // close-on-exec: other handles of this process that happen to be
 // inheritable stay here.  Each child starts in a process group of its own,
-// so a Ctrl-C typed at this program's console is this program's to act on.
+// so a Ctrl-C typed at this program's console is this program's to act on;
+// asked to end, it gets a Ctrl-Break, which the door takes as the POSIX
+// doors take SIGTERM (see process.cpp), and without a console to receive
+// one it is ended with exit code 143, as a SIGTERM would end it.
+//
+// The end of any child sets one event, through a wait the system runs for
+// each child (RegisterWaitForSingleObject).
 #include <windows.h>
 
 #include <algorithm>
@@ -17,8 +23,24 @@
 namespace platform {
 namespace {
 
+// Exit codes of a child ended from here, as POSIX reports the signals.
+constexpr UINT kStoppedCode = 143;  // SIGTERM
+constexpr UINT kKilledCode = 137;   // SIGKILL
+
 std::mutex g_childrenMutex;
-std::vector<HANDLE> g_children;
+struct Child {
+  HANDLE process;
+  DWORD id;
+  HANDLE endWait;  // the system's wait for its end
+};
+std::vector<Child> g_children;
+
+HANDLE ChildEndedEvent() {
+  static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+void CALLBACK OnChildEnded(void*, BOOLEAN) { SetEvent(ChildEndedEvent()); }
 
 // One argument as the C run-time library splits a command line again:
 // quoted when it has blanks or quotes, backslashes doubled before a quote.
@@ -62,10 +84,18 @@ bool Finished(HANDLE process, DWORD ms, int* exitCode) {
 }
 
 void Forget(HANDLE process) {
+  HANDLE endWait = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_childrenMutex);
-    g_children.erase(std::remove(g_children.begin(), g_children.end(), process), g_children.end());
+    for (auto it = g_children.begin(); it != g_children.end(); ++it) {
+      if (it->process != process) continue;
+      endWait = it->endWait;
+      g_children.erase(it);
+      break;
+    }
   }
+  // Waits for a callback in progress, so none runs on a closed handle.
+  if (endWait != nullptr) UnregisterWaitEx(endWait, INVALID_HANDLE_VALUE);
   CloseHandle(process);
 }
 
@@ -87,14 +117,21 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
   start.StartupInfo.cb = sizeof start;
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE out = INVALID_HANDLE_VALUE;
-  if (!request.outputPath.empty()) {
+  HANDLE err = INVALID_HANDLE_VALUE;
+  if (request.detached) {
+    in = InheritableFile("NUL", false);
+    out = InheritableFile("NUL", true);
+    err = InheritableFile(request.outputPath.empty() ? "NUL" : request.outputPath, true);
+  } else if (!request.outputPath.empty()) {
     in = InheritableFile("NUL", false);
     out = InheritableFile(request.outputPath, true);
+  }
+  if (in != INVALID_HANDLE_VALUE || out != INVALID_HANDLE_VALUE) {
     start.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
     start.StartupInfo.hStdInput = in;
     start.StartupInfo.hStdOutput = out;
-    start.StartupInfo.hStdError = out;
-    for (HANDLE h : {in, out}) {
+    start.StartupInfo.hStdError = err != INVALID_HANDLE_VALUE ? err : out;
+    for (HANDLE h : {in, out, err}) {
       if (h != INVALID_HANDLE_VALUE) inherited.push_back(h);
     }
   }
@@ -110,13 +147,15 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
   if (listMade) start.lpAttributeList = list;
 
   PROCESS_INFORMATION child{};
-  const DWORD flags = CREATE_NEW_PROCESS_GROUP | (listMade ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  // A detached child has no console at all: it runs headless.
+  const DWORD flags = CREATE_NEW_PROCESS_GROUP | (request.detached ? DETACHED_PROCESS : 0) |
+                      (listMade ? EXTENDED_STARTUPINFO_PRESENT : 0);
   const BOOL started =
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, listMade ? TRUE : FALSE, flags,
                      nullptr, nullptr, &start.StartupInfo, &child);
   const DWORD code = started ? 0 : GetLastError();
   if (listMade) DeleteProcThreadAttributeList(list);
-  for (HANDLE h : {in, out}) {
+  for (HANDLE h : {in, out, err}) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
   if (!started) {
@@ -124,9 +163,13 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
     return ProcessHandle();
   }
   CloseHandle(child.hThread);
+  HANDLE endWait = nullptr;
+  ChildEndedEvent();
+  RegisterWaitForSingleObject(&endWait, child.hProcess, OnChildEnded, nullptr, INFINITE,
+                              WT_EXECUTEONLYONCE);
   {
     std::lock_guard<std::mutex> lock(g_childrenMutex);
-    g_children.push_back(child.hProcess);
+    g_children.push_back(Child{child.hProcess, child.dwProcessId, endWait});
   }
   return HandleOf<ProcessHandleKind>(child.hProcess);
 }
@@ -144,7 +187,7 @@ ProcessHandle WaitAnyProcess(bool block, int* exitCode) {
     std::vector<HANDLE> children;
     {
       std::lock_guard<std::mutex> lock(g_childrenMutex);
-      children = g_children;
+      for (const Child& c : g_children) children.push_back(c.process);
     }
     if (children.empty()) return ProcessHandle();
     // WaitForMultipleObjects takes at most 64 at a time: look at each batch
@@ -165,5 +208,29 @@ ProcessHandle WaitAnyProcess(bool block, int* exitCode) {
     Sleep(10);
   }
 }
+
+void StopProcess(ProcessHandle child, bool force) {
+  if (!child.Valid()) return;
+  HANDLE process = NativeHandle(child);
+  if (force) {
+    TerminateProcess(process, kKilledCode);
+    return;
+  }
+  DWORD id = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_childrenMutex);
+    for (const Child& c : g_children) {
+      if (c.process == process) id = c.id;
+    }
+  }
+  // The child's group is its own, so only it receives the Ctrl-Break.
+  if (id == 0 || !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, id)) {
+    TerminateProcess(process, kStoppedCode);
+  }
+}
+
+WaitHandle ChildEndedWaitable() { return WaitHandleOf(ChildEndedEvent()); }
+
+void ResetChildEnded() { ResetEvent(ChildEndedEvent()); }
 
 }  // namespace platform

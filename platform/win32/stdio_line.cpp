@@ -233,6 +233,10 @@ void StdioGiveBackTerminal() {
   g_console = nullptr;
 }
 
+void StdioEmergencyGiveBackTerminal() {
+  if (g_console != nullptr) SetConsoleMode(g_console, g_consoleMode);
+}
+
 // The door's handles are closed, so the board reads the end of the door's
 // output; the standard handles then name the null device, so nothing later
 // writes to a handle number that something else has been given.
