@@ -195,9 +195,8 @@ TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
 }
 
 TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {
-  const std::vector<int> before = ThreadIds();
-  line_.OpenHandle(platform::LineHandleFromNumber(slave_));
-  const std::vector<int> port = NewThreads(before, ThreadIds());
+  const std::vector<int> port =
+      ThreadsStartedBy([&] { line_.OpenHandle(platform::LineHandleFromNumber(slave_)); });
   ASSERT_FALSE(port.empty());
   close(master_);
   master_ = -1;

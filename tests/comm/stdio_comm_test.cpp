@@ -228,9 +228,7 @@ constexpr int kPromptMs = StdioComm::kWakeMs / 2;
 class StdioLine : public ::testing::TestWithParam<Transport> {
  protected:
   StdioLine() : line_(GetParam()), comm_(Stream(line_.doorIn), Stream(line_.doorOut)) {
-    const std::vector<int> before = ThreadIds();
-    comm_.OpenHandle(CommHandle());
-    lineThreads_ = NewThreads(before, ThreadIds());
+    lineThreads_ = ThreadsStartedBy([&] { comm_.OpenHandle(CommHandle()); });
   }
   ~StdioLine() override { comm_.StopThreads(); }
 

@@ -59,9 +59,8 @@ class TelnetLine : public ::testing::Test {
   void OpenOn(int handle) {
     CommInstallForTest(&comm_, kTelnetLine);
     comm_.SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);
-    const std::vector<int> before = ThreadIds();
-    comm_.OpenHandle(platform::LineHandleFromNumber(handle));
-    lineThreads_ = NewThreads(before, ThreadIds());
+    lineThreads_ =
+        ThreadsStartedBy([&] { comm_.OpenHandle(platform::LineHandleFromNumber(handle)); });
   }
   // The announcement, then whatever else `ms` brings.
   std::string ReadAfterAnnouncement(std::size_t bytes, int ms = kHangMs) {

@@ -69,6 +69,13 @@ std::vector<int> NewThreads(const std::vector<int>& before, const std::vector<in
   return fresh;
 }
 
+std::vector<int> ThreadsStartedBy(const std::function<void()>& step) {
+  std::thread([] {}).join();
+  const std::vector<int> before = ThreadIds();
+  step();
+  return NewThreads(before, ThreadIds());
+}
+
 ThreadActivity WatchThreads(int pid, const std::vector<int>& tids, int ms) {
   constexpr int kLookMs = 10;
   ThreadActivity activity;

@@ -4,6 +4,7 @@
 // running, over a period the test measures on its own clock.  A blocked
 // thread wakes only at its time-outs and is found sleeping; a spinning one
 // is found running, or wakes at every turn of its loop.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 std::vector<int> ThreadIds(int pid = 0);
 // The ids in `after` that are not in `before`: the threads a step started.
 std::vector<int> NewThreads(const std::vector<int>& before, const std::vector<int>& after);
+// The threads of this process that `step` started.  A thread is started
+// and ended first, so a helper thread a sanitizer makes at the first start
+// of a thread is there before and does not count.
+std::vector<int> ThreadsStartedBy(const std::function<void()>& step);
 
 struct ThreadActivity {
   long wakeups = 0;      // context switches of the watched threads, summed
