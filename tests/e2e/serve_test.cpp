@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/door_process.h"
+#include "support/emulator.h"
 #include "support/expected_bytes.h"
 #include "support/telnet_peer.h"
 #include "support/waiting.h"
@@ -72,8 +73,8 @@ class Serve {
     bool terminal = false;           // doorserve runs on a pseudo-terminal (80 x 25)
   };
   explicit Serve(const Setup& setup) : install_("4\nnode\nSysop Name\nTest Board\n") {
-    DoorStart start(
-        {"--port", "0", "--door", install_.Binary(), "--nodes", install_.Dir() + "nodes"});
+    DoorStart start({"--port", "0", "--door", StartableFromEmulated(install_.Binary()), "--nodes",
+                     install_.Dir() + "nodes"});
     start.args.insert(start.args.end(), setup.extra.begin(), setup.extra.end());
     start.program = std::string(DOOR_BINARY_DIR) + "/doorserve";
     start.pty = setup.terminal;

@@ -348,12 +348,26 @@ std::string TerminalModeOf(int fd) {
 }
 
 int ProcessesRunning(const std::string& path) {
+  // Under an emulator the process's program file is the emulator; the
+  // program it runs is one of its arguments.
+  const std::vector<std::string> emulator = EmulatorCommand();
   int n = 0;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     std::error_code linkError;
     const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-    if (!linkError && exe == path) ++n;
+    if (linkError) continue;
+    if (exe == path) {
+      ++n;
+    } else if (!emulator.empty() && exe == emulator.front()) {
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      for (std::string arg; std::getline(in, arg, '\0');) {
+        if (arg == path) {
+          ++n;
+          break;
+        }
+      }
+    }
   }
   return n;
 }

@@ -4,6 +4,8 @@
 // emulator's command to the tests in the environment (DOOR_TEST_EMULATOR),
 // and the programs the tests start (the door, the tools) go through it too.
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,4 +30,21 @@ inline std::vector<std::string> UnderEmulator(std::vector<std::string> argv) {
   full.insert(full.end(), std::make_move_iterator(argv.begin()),
               std::make_move_iterator(argv.end()));
   return full;
+}
+
+// The program a program the tests started should start in turn (the board
+// stand-in's --door): `program` itself when the tests run natively; under
+// an emulator a script beside it, "<program>-emulated", that starts it
+// through the emulator, since an emulated program's own exec goes to the
+// kernel.
+inline std::string StartableFromEmulated(const std::string& program) {
+  const std::vector<std::string> emulator = EmulatorCommand();
+  if (emulator.empty()) return program;
+  std::string script = "#!/bin/sh\nexec";
+  for (const std::string& word : UnderEmulator({program})) script += " '" + word + "'";
+  script += " \"$@\"\n";
+  const std::string path = program + "-emulated";
+  std::ofstream(path) << script;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
 }
