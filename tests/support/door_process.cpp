@@ -90,7 +90,9 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
 
   std::vector<std::string> argv = {start.program.empty() ? install.Binary() : start.program};
   argv.insert(argv.end(), start.args.begin(), start.args.end());
-  argv = UnderEmulator(std::move(argv));
+  // Programs of this build run under the emulator the tests run under (if
+  // any); others, such as a telnet client, are this machine's own.
+  if (argv.front().rfind(DOOR_BINARY_DIR, 0) == 0) argv = UnderEmulator(std::move(argv));
   std::string cwd = start.cwd.empty() ? install.Dir() : start.cwd;
 
   started_ = std::chrono::steady_clock::now();
