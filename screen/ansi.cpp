@@ -195,31 +195,43 @@ const char* ContinueSequence(const char* p, const char* end) {
   return run;
 }
 
-// Most of what a door shows: plain text, alone or between short colour
-// sequences, left of the window's right edge.  From `p` on, as long as the
-// text goes on like that, the runs of text are gathered with the attribute
-// each is drawn in, the colour sequences are applied to a copy of the
-// attribute, and then the console draws all the runs in one step: the same
-// cells, cursor and attribute as byte by byte, none of which wraps or
-// scrolls.  Returns where it stopped: the end, or a byte it leaves to the
-// caller (a control, another sequence, the glyph at the right edge).
+// Most of what a door shows: lines of plain text, alone or between short
+// colour sequences, that stay left of the window's right edge.  From `p`
+// on, as long as the text goes on like that, the runs of text are gathered
+// with the attribute each is drawn in, together with the CRs and LFs, the
+// colour sequences are applied to a copy of the attribute, and then the
+// console does all of it in one step: the same cells, cursor and attribute
+// as byte by byte.  Returns where it stopped: the end, or a byte it leaves
+// to the caller (another control or sequence, the glyph at the right edge).
 const char* TakeColouredText(const char* p, const char* end) {
   // A line of art changes colour a dozen times or so; a longer series is
-  // drawn in several steps.
-  constexpr std::size_t kMaxRuns = 32;
-  GlyphRun runs[kMaxRuns];
+  // done in several steps.
+  constexpr std::size_t kMaxSteps = 64;
+  ConsoleStep steps[kMaxSteps];
   std::size_t count = 0;
-  std::size_t room = ConsoleMidLineRoom();
+  const ConsoleLineRoom rooms = ConsoleRoom();
+  std::size_t room = rooms.fromCursor;
   std::uint8_t attr = TextAttribute;
-  for (;;) {
+  while (count < kMaxSteps) {
     const char* const textEnd = TextEnd(p, end);
     if (textEnd > p) {
       const std::size_t n = std::min(room, static_cast<std::size_t>(textEnd - p));
       if (n == 0) break;  // the glyph at the edge
-      runs[count++] = {p, static_cast<std::uint8_t>(n), attr};
+      steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(n), attr, p};
       room -= n;
       p += n;
-      if (p < textEnd || count == kMaxRuns) break;
+      if (p < textEnd || count == kMaxSteps) break;
+    }
+    if (p == end) break;
+    if (*p == '\r' || *p == '\n') {
+      if (*p == '\r') {
+        steps[count++] = {ConsoleStep::kCarriageReturn, 0, attr, nullptr};
+        room = rooms.fromLeft;
+      } else {
+        steps[count++] = {ConsoleStep::kLineFeed, 0, attr, nullptr};
+      }
+      ++p;
+      continue;
     }
     // A short colour sequence that ends within the text, or nothing more.
     if (end - p < 3 || p[0] != kEsc || p[1] != '[') break;
@@ -229,7 +241,7 @@ const char* TakeColouredText(const char* p, const char* end) {
                                 scan.packed);
     p = scan.end + 1;
   }
-  ConsoleWriteRuns(runs, count, end);
+  ConsoleWriteSteps(steps, count, end);
   TextAttribute = attr;
   return p;
 }

@@ -4,6 +4,7 @@
 // hands a sequence handler its parameter text; the handlers read their
 // numbers from it with a ParamReader and work on the local console.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -61,9 +62,35 @@ void AnsiCursorBack(std::string_view params);        // "D"
 void AnsiEraseDisplay();                             // "J"
 void AnsiEraseLine();                                // "K"
 void AnsiGraphicRendition(std::string_view params);  // "m"
+
+// Short parameter texts of "m" seen before, each with what it does to any
+// attribute: keep some bits and set others.  Colour art uses a handful of
+// texts over and over, so remembering a few dozen saves reading their
+// values again.  (A text with a reverse among its values moves bits and is
+// never remembered.)
+struct RememberedRendition {
+  std::uint64_t packed = 0;  // 0: nothing here
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0;
+};
+constexpr std::size_t kRememberedRenditionBits = 6;
+extern std::array<RememberedRendition, std::size_t{1} << kRememberedRenditionBits>
+    RememberedRenditions;
+constexpr std::size_t RememberedRenditionSlot(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >>
+                                  (64 - kRememberedRenditionBits));
+}
 // What "m" with a short parameter text (1 to kShortParams characters, also
-// given as its number) makes of the attribute `attr`.  What a text seen
-// before does is remembered under its number.
-std::uint8_t AnsiRenditionOfShort(std::uint8_t attr, std::string_view params, std::uint64_t packed);
+// given as its number) makes of the attribute `attr`, remembered for the
+// next time.
+std::uint8_t AnsiLearnRenditionOfShort(std::uint8_t attr, std::string_view params,
+                                       std::uint64_t packed);
+// The same, from what is remembered when it can.
+inline std::uint8_t AnsiRenditionOfShort(std::uint8_t attr, std::string_view params,
+                                         std::uint64_t packed) {
+  const RememberedRendition& slot = RememberedRenditions[RememberedRenditionSlot(packed)];
+  if (slot.packed == packed) return static_cast<std::uint8_t>((attr & slot.keep) | slot.set);
+  return AnsiLearnRenditionOfShort(attr, params, packed);
+}
 void AnsiSaveCursor();     // "s"
 void AnsiRestoreCursor();  // "u"

@@ -85,22 +85,6 @@ std::uint8_t RenditionsOf(std::uint8_t attr, std::string_view params) {
   return attr;
 }
 
-// Short parameter texts seen before and what they do.  A text whose values
-// only keep and set bits (no reverse among them) does to any attribute what
-// all its values do one after another, which is one BitChange.  Colour art
-// uses a handful of texts over and over, so remembering a few dozen saves
-// reading their values again.
-struct Remembered {
-  std::uint64_t packed = 0;  // 0: nothing here
-  BitChange change;
-};
-constexpr std::size_t kRememberedBits = 6;
-std::array<Remembered, std::size_t{1} << kRememberedBits> g_remembered;
-
-std::size_t SlotOf(std::uint64_t packed) {
-  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> (64 - kRememberedBits));
-}
-
 // The one change the values of `params` make together; false when there is
 // none (a reverse among them).
 bool ChangeOf(std::string_view params, BitChange& change) {
@@ -118,15 +102,14 @@ bool ChangeOf(std::string_view params, BitChange& change) {
 
 }  // namespace
 
-std::uint8_t AnsiRenditionOfShort(std::uint8_t attr, std::string_view params,
-                                  std::uint64_t packed) {
-  Remembered& slot = g_remembered[SlotOf(packed)];
-  if (slot.packed != packed) {
-    BitChange change;
-    if (!ChangeOf(params, change)) return RenditionsOf(attr, params);
-    slot = {packed, change};
-  }
-  return static_cast<std::uint8_t>((attr & slot.change.keep) | slot.change.set);
+std::array<RememberedRendition, std::size_t{1} << kRememberedRenditionBits> RememberedRenditions;
+
+std::uint8_t AnsiLearnRenditionOfShort(std::uint8_t attr, std::string_view params,
+                                       std::uint64_t packed) {
+  BitChange change;
+  if (!ChangeOf(params, change)) return RenditionsOf(attr, params);
+  RememberedRenditions[RememberedRenditionSlot(packed)] = {packed, change.keep, change.set};
+  return static_cast<std::uint8_t>((attr & change.keep) | change.set);
 }
 
 void AnsiGraphicRendition(std::string_view params) {

@@ -187,6 +187,52 @@ void DrawRun(std::uint8_t* chars, std::uint8_t* attrs, int x, const char* glyphs
   MoveRun(attrs + x, fill, count, true);
 }
 
+// Runs one after another from the cursor, `total` glyphs together, on the
+// cursor's row; the bytes after a run up to `readable` may be read.
+void DrawRuns(const ConsoleStep* runs, std::size_t count, std::size_t total, const char* readable) {
+  if (total > MidLineRoom()) {
+    // Not what the caller promised: the runs are drawn as ConsoleWrite
+    // draws them, wrapping and scrolling.
+    const std::uint8_t attr = TextAttribute;
+    for (std::size_t i = 0; i < count; ++i) {
+      TextAttribute = runs[i].attr;
+      ConsoleWrite({runs[i].glyphs, runs[i].count});
+    }
+    TextAttribute = attr;
+    return;
+  }
+  const int start = g_x;
+  g_x += static_cast<int>(total);
+  if (!g_pictureKept) return;
+  // Locals, not the globals: a store of a cell's byte may alias anything,
+  // which would make the compiler reload the globals for every run.
+  std::uint8_t* const chars = CharRow(g_y);
+  std::uint8_t* const attrs = AttrRow(g_y);
+  // A short run whose text can be read 16 bytes far is drawn as 16 bytes of
+  // text and 16 of its attribute; what that writes past the last run is put
+  // back afterwards.  The rest lies within the row's spill bytes.
+  const auto end = static_cast<std::size_t>(g_x);
+  std::uint8_t keptChars[kSpill];
+  std::uint8_t keptAttrs[kSpill];
+  std::memcpy(keptChars, chars + end, kSpill);
+  std::memcpy(keptAttrs, attrs + end, kSpill);
+  auto x = static_cast<std::size_t>(start);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ConsoleStep& run = runs[i];
+    if (run.count <= kSpill && readable - run.glyphs >= static_cast<std::ptrdiff_t>(kSpill)) {
+      const std::uint64_t fill = run.attr * 0x0101010101010101u;
+      const std::uint64_t fills[2] = {fill, fill};
+      std::memcpy(chars + x, run.glyphs, kSpill);
+      std::memcpy(attrs + x, fills, kSpill);
+    } else {
+      DrawRun(chars, attrs, static_cast<int>(x), run.glyphs, run.count, run.attr);
+    }
+    x += run.count;
+  }
+  std::memcpy(chars + end, keptChars, kSpill);
+  std::memcpy(attrs + end, keptAttrs, kSpill);
+}
+
 // Glyphs (not CR, LF, BS, BEL) that land left of the window's right edge:
 // drawn straight into the row, since none of them wraps or scrolls.  The
 // number drawn; the rest, from the first control or the edge on, is left
@@ -256,52 +302,33 @@ void ConsoleWrite(std::string_view text) {
   PresenterMaybeFlush();
 }
 
-std::size_t ConsoleMidLineRoom() { return MidLineRoom(); }
+ConsoleLineRoom ConsoleRoom() {
+  const int right = Right();
+  return {MidLineRoom(), g_left < right ? static_cast<std::size_t>(right - g_left) : 0};
+}
 
-void ConsoleWriteRuns(const GlyphRun* runs, std::size_t count, const char* readable) {
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
-  if (total > MidLineRoom()) {
-    // Not what the caller promised: the runs are drawn as ConsoleWrite
-    // would draw them, wrapping and scrolling.
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t attr = TextAttribute;
-      TextAttribute = runs[i].attr;
-      ConsoleWrite({runs[i].glyphs, runs[i].count});
-      TextAttribute = attr;
+void ConsoleWriteSteps(const ConsoleStep* steps, std::size_t count, const char* readable) {
+  std::size_t i = 0;
+  while (i < count) {
+    switch (steps[i].kind) {
+      case ConsoleStep::kCarriageReturn:
+        g_x = g_left;
+        ++i;
+        continue;
+      case ConsoleStep::kLineFeed:
+        // A scroll blanks the new row in the attribute of the moment.
+        TextAttribute = steps[i].attr;
+        LineFeed();
+        ++i;
+        continue;
+      default: break;
     }
-    return;
-  }
-  // Locals, not the globals: a store of a cell's byte may alias anything,
-  // which would make the compiler reload and store them for every run.
-  const int start = g_x;
-  g_x += static_cast<int>(total);
-  if (g_pictureKept) {
-    std::uint8_t* const chars = CharRow(g_y);
-    std::uint8_t* const attrs = AttrRow(g_y);
-    // A short run whose text can be read 16 bytes far is drawn as 16 bytes
-    // of text and 16 of its attribute; what that writes past the last run
-    // is put back afterwards.  The rest is within the row's spill bytes.
-    const auto end = static_cast<std::size_t>(g_x);
-    std::uint8_t keptChars[kSpill];
-    std::uint8_t keptAttrs[kSpill];
-    std::memcpy(keptChars, chars + end, kSpill);
-    std::memcpy(keptAttrs, attrs + end, kSpill);
-    auto x = static_cast<std::size_t>(start);
-    for (std::size_t i = 0; i < count; ++i) {
-      const GlyphRun& run = runs[i];
-      if (run.count <= kSpill && readable - run.glyphs >= static_cast<std::ptrdiff_t>(kSpill)) {
-        const std::uint64_t fill = run.attr * 0x0101010101010101u;
-        const std::uint64_t fills[2] = {fill, fill};
-        std::memcpy(chars + x, run.glyphs, kSpill);
-        std::memcpy(attrs + x, fills, kSpill);
-      } else {
-        DrawRun(chars, attrs, static_cast<int>(x), run.glyphs, run.count, run.attr);
-      }
-      x += run.count;
-    }
-    std::memcpy(chars + end, keptChars, kSpill);
-    std::memcpy(attrs + end, keptAttrs, kSpill);
+    std::size_t runs = 0;
+    std::size_t total = 0;
+    for (; i + runs < count && steps[i + runs].kind == ConsoleStep::kRun; ++runs)
+      total += steps[i + runs].count;
+    DrawRuns(steps + i, runs, total, readable);
+    i += runs;
   }
   PresenterMaybeFlush();
 }

@@ -20,19 +20,28 @@ void ClearToLineEnd();                     // blanks from the cursor to the wind
 void ConsoleWrite(std::string_view text);  // wrap, scroll, CR, LF, BS, BEL
 void ConsoleWriteChar(char ch);
 
-// A run of glyphs (no CR, LF, BS or BEL) and the attribute it is drawn in.
-struct GlyphRun {
-  const char* glyphs;
-  std::uint8_t count;
+// What the console is to do in one step of a series: draw a run of glyphs
+// (no CR, LF, BS or BEL) in an attribute, or a CR, or a LF (a scroll blanks
+// the new row in the step's attribute).
+struct ConsoleStep {
+  enum Kind : std::uint8_t { kRun, kCarriageReturn, kLineFeed };
+  Kind kind;
+  std::uint8_t count;  // of a run
   std::uint8_t attr;
+  const char* glyphs;  // of a run
 };
-// Glyphs the cursor can take without reaching the window's right edge.
-std::size_t ConsoleMidLineRoom();
-// Runs drawn one after another from the cursor, each in its own attribute,
-// in one step, since none of them wraps or scrolls when they fit in
-// ConsoleMidLineRoom together (runs that do not are written as ConsoleWrite
-// writes them).  The bytes after a run, up to `readable`, may be read but
-// are never drawn.  TextAttribute is left alone.
-void ConsoleWriteRuns(const GlyphRun* runs, std::size_t count, const char* readable);
+// How many glyphs fit left of the window's right edge: from the cursor, and
+// from the window's left edge (after a CR).
+struct ConsoleLineRoom {
+  std::size_t fromCursor;
+  std::size_t fromLeft;
+};
+ConsoleLineRoom ConsoleRoom();
+// Steps done one after another in one go.  The runs between two line ends
+// must fit on their row together as ConsoleRoom tells (runs that do not are
+// written as ConsoleWrite writes them, wrapping); then none of them wraps
+// or scrolls.  The bytes after a run, up to `readable`, may be read but are
+// never drawn.  TextAttribute is left as the last LF step set it.
+void ConsoleWriteSteps(const ConsoleStep* steps, std::size_t count, const char* readable);
 // 0-based screen coordinates; clipped to the screen; the cursor untouched.
 void PutTextAt(int column0, int row0, std::string_view text);
