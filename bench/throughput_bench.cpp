@@ -3,8 +3,11 @@
 // the board's end of a loopback TCP pair), a reader thread taking
 // everything on the caller's end and checking every byte.  In the same
 // run, a plain loop sends the same escaped bytes with large send() calls
-// over another loopback pair: the ceiling of the machine.  Runs alternate;
-// medians are reported.  Two streams: colour-dense ANSI art, and plain text.
+// over another loopback pair: the ceiling of the machine.  The door runs
+// headless (the console keeps no picture, as when a board starts it) and
+// with the console on (the sysop's mirror drawn); runs alternate and
+// medians are reported.  Two streams: colour-dense ANSI art, and plain
+// text.
 //
 // A stream is a 1 MiB block written again and again, as a door shows the
 // same screens from its own texts; so neither side reads its source from
@@ -33,7 +36,11 @@
 
 namespace {
 
-constexpr double kMinShareOfPlain = 0.10;
+// The least share of the plain loop's rate the door must reach: headless,
+// as boards run doors, and with the sysop's console on.
+constexpr double kArtShareHeadless = 0.25;
+constexpr double kArtShareConsole = 0.15;
+constexpr double kTextShareHeadless = 0.50;
 constexpr std::size_t kBlockBytes = 1 << 20;
 // A door text holds at most 255 characters; the door writes no more at once.
 constexpr std::size_t kDoorTextBytes = 255;
@@ -91,10 +98,13 @@ double MegabytesPerSecond(std::size_t bytes, long long ns) {
 }
 
 // MB/s of art through the door, or 0 when the line carried other bytes.
-double DoorRun(const std::string& art, const std::string& wire, std::size_t repeats) {
+// `console`: the local picture is kept, as when the sysop watches; without
+// it the door runs as a board starts it, headless.
+double DoorRun(const std::string& art, const std::string& wire, std::size_t repeats, bool console) {
   bench::SocketPair pair = bench::MakeLoopbackPair();
   ConsoleResetModel();
   AnsiResetForTest();
+  ConsoleKeepPicture(console);
   CommCreate(kTelnetLine);
   const Expected expected{::expected::kTelnetAnnouncements, wire, repeats};
   Received got;
@@ -139,28 +149,51 @@ double PlainRun(const std::string& art, const std::string& wire, std::size_t rep
   return MegabytesPerSecond(art.size() * repeats, got.lastNs - startNs);
 }
 
-// Paired door and plain runs of one stream; prints its rows.
-bool Measure(const std::string& name, const std::string& block, std::size_t mib, int runs) {
+// "median % (min-max)" of door / plain ratios.
+std::string Share(std::vector<double> ratios) {
+  std::sort(ratios.begin(), ratios.end());
+  return bench::Fixed(bench::Median(ratios) * 100, 1) + " % (" +
+         bench::Fixed(ratios.front() * 100, 1) + "-" + bench::Fixed(ratios.back() * 100, 1) + ")";
+}
+
+// Runs of one stream, each a headless door run, a plain run and a door run
+// with the console on, one after another; prints its rows.  `headless` and
+// `console` are the least shares of the plain loop each must reach (0: no
+// target).
+bool Measure(const std::string& name, const std::string& block, std::size_t mib, int runs,
+             double headless, double console) {
   const std::string wire = bench::TelnetEscaped(block);
-  std::vector<double> door, plain, ratio;
+  std::vector<double> door, plain, doorConsole, ratio, ratioConsole;
   for (int i = 0; i < runs; ++i) {
-    const double d = DoorRun(block, wire, mib);
+    const double d = DoorRun(block, wire, mib, false);
     const double p = PlainRun(block, wire, mib);
-    if (d == 0) return false;
+    const double c = DoorRun(block, wire, mib, true);
+    if (d == 0 || c == 0) return false;
     door.push_back(d);
     plain.push_back(p);
+    doorConsole.push_back(c);
     ratio.push_back(d / p);
+    ratioConsole.push_back(c / p);
   }
-  const double share = bench::Median(ratio);
   const std::string what = name + ", " + std::to_string(mib) + " MiB, " +
                            std::to_string((wire.size() - block.size()) * mib) + " bytes 255";
-  bench::Row("throughput, DoorWrite into the telnet line (" + what + ")",
+  const std::string runsText = "median of " + std::to_string(runs) + " runs, min-max";
+  const auto target = [](double share) {
+    return share > 0 ? ">= " + bench::Fixed(share * 100, 0) + " %" : std::string();
+  };
+  const auto verdict = [](double share, const std::vector<double>& ratios) {
+    return share > 0 ? bench::Verdict(bench::Median(ratios) >= share) : std::string();
+  };
+  bench::Row("throughput, DoorWrite into the telnet line, headless (" + what + ")",
              bench::Fixed(bench::Median(door), 1) + " MB/s");
+  bench::Row("throughput, DoorWrite into the telnet line, console on (" + name + ")",
+             bench::Fixed(bench::Median(doorConsole), 1) + " MB/s");
   bench::Row("throughput, plain send() loop, same bytes (" + name + ")",
              bench::Fixed(bench::Median(plain), 1) + " MB/s");
-  bench::Row(
-      "throughput, door / plain (" + name + ", median of " + std::to_string(runs) + " paired runs)",
-      bench::Fixed(share * 100, 1) + " %", ">= 10 %", bench::Verdict(share >= kMinShareOfPlain));
+  bench::Row("throughput, door / plain (" + name + ", headless, " + runsText + ")", Share(ratio),
+             target(headless), verdict(headless, ratio));
+  bench::Row("throughput, door with the console on / plain (" + name + ", " + runsText + ")",
+             Share(ratioConsole), target(console), verdict(console, ratioConsole));
   return true;
 }
 
@@ -169,7 +202,12 @@ bool Measure(const std::string& name, const std::string& block, std::size_t mib,
 int main(int argc, char** argv) {
   const std::size_t mib = std::stoul(bench::Option(argc, argv, "mib", "32"));
   const int runs = std::stoi(bench::Option(argc, argv, "runs", "3"));
-  if (!Measure("ANSI art", bench::AnsiArtStream(kBlockBytes), mib, runs)) return 1;
-  if (!Measure("plain text", bench::TextStream(kBlockBytes), mib, runs)) return 1;
+  if (!Measure("ANSI art", bench::AnsiArtStream(kBlockBytes), mib, runs, kArtShareHeadless,
+               kArtShareConsole)) {
+    return 1;
+  }
+  if (!Measure("plain text", bench::TextStream(kBlockBytes), mib, runs, kTextShareHeadless, 0)) {
+    return 1;
+  }
   return 0;
 }

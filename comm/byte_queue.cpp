@@ -5,47 +5,66 @@
 
 ByteQueue::ByteQueue(std::int32_t capacity)
     : capacity_(std::max<std::int32_t>(capacity, 0)),
-      data_(new std::uint8_t[static_cast<std::size_t>(capacity_)]()),
-      scratch_(new std::uint8_t[static_cast<std::size_t>(capacity_)]()) {}
+      data_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity_))),
+      scratch_(
+          std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity_))) {}
 
 std::int32_t ByteQueue::Put(const void* source, std::int32_t count) {
-  if (count <= 0) return 0;
-  const std::int32_t used = Used();
-  // 64-bit sum: count may be anything up to the largest 32-bit value.
-  if (start_ > 0 && static_cast<std::int64_t>(start_) + used + count > capacity_) {
-    std::memmove(data_.get(), data_.get() + start_, static_cast<std::size_t>(used));
-    start_ = 0;
-  }
-  const std::int32_t n = std::min(capacity_ - used, count);
+  if (count <= 0 || capacity_ == 0) return 0;
+  const std::uint64_t stored = stored_.load(std::memory_order_relaxed);
+  const auto capacity = static_cast<std::uint64_t>(capacity_);
+  // The consumer only ever frees more room: what was free at the last look
+  // still is.  Its position is read again only when that is not enough.
+  if (capacity - (stored - takenSeen_) < static_cast<std::uint64_t>(count))
+    takenSeen_ = taken_.load();
+  const auto n = static_cast<std::int32_t>(
+      std::min(capacity - (stored - takenSeen_), static_cast<std::uint64_t>(count)));
   if (n <= 0) return 0;
-  if (n == 1) {  // the door's usual put: one byte, no library call
-    data_[static_cast<std::size_t>(start_ + used)] = *static_cast<const std::uint8_t*>(source);
-  } else {
-    std::memcpy(data_.get() + start_ + used, source, static_cast<std::size_t>(n));
-  }
-  last_.store(used + n - 1, std::memory_order_relaxed);
+  const std::size_t at = At(stored);
+  const std::size_t first =
+      std::min(static_cast<std::size_t>(n), static_cast<std::size_t>(capacity_) - at);
+  const auto* from = static_cast<const std::uint8_t*>(source);
+  std::memcpy(data_.get() + at, from, first);
+  std::memcpy(data_.get(), from + first, static_cast<std::size_t>(n) - first);
+  stored_.store(stored + static_cast<std::uint64_t>(n), std::memory_order_release);
   return n;
+}
+
+ByteQueue::Runs ByteQueue::Front() const {
+  const std::uint64_t taken = taken_.load(std::memory_order_relaxed);
+  const std::uint64_t stored = stored_.load();
+  const auto used = static_cast<std::size_t>(stored - taken);
+  const std::size_t at = At(taken);
+  const std::size_t first = std::min(used, static_cast<std::size_t>(capacity_) - at);
+  return {{data_.get() + at, static_cast<std::int32_t>(first)},
+          {data_.get(), static_cast<std::int32_t>(used - first)}};
+}
+
+void ByteQueue::Remove(std::int32_t count) {
+  if (count <= 0) return;
+  const std::uint64_t taken = taken_.load(std::memory_order_relaxed);
+  const std::uint64_t stored = stored_.load();
+  taken_.store(taken + std::min<std::uint64_t>(static_cast<std::uint64_t>(count), stored - taken));
 }
 
 std::int32_t ByteQueue::Get(void* destination, std::int32_t count, bool remove) {
   if (count <= 0) return 0;
-  const std::int32_t used = Used();
-  const std::int32_t n = std::min(used, count);
-  if (n <= 0) return 0;
+  const Runs runs = Front();
+  const std::int32_t first = std::min(count, runs.first.count);
+  const std::int32_t second = std::min(count - first, runs.second.count);
   // memmove: the drivers peek into the scratch block and then remove into
   // it again, so source and destination never overlap, but a caller could
   // hand a pointer into the data block itself.
-  std::memmove(destination, data_.get() + start_, static_cast<std::size_t>(n));
-  if (remove) {
-    if (n == used) {
-      start_ = 0;
-      last_.store(-1, std::memory_order_relaxed);
-    } else {
-      start_ += n;
-      last_.store(used - n - 1, std::memory_order_relaxed);
-    }
-  }
-  return n;
+  auto* to = static_cast<std::uint8_t*>(destination);
+  std::memmove(to, runs.first.bytes, static_cast<std::size_t>(first));
+  std::memmove(to + first, runs.second.bytes, static_cast<std::size_t>(second));
+  if (remove) Remove(first + second);
+  return first + second;
 }
 
-void ByteQueue::Clear() { last_.store(-1, std::memory_order_relaxed); }
+void ByteQueue::Clear() {
+  // In this order a Used read meanwhile finds the queue empty, not full.
+  stored_.store(0);
+  taken_.store(0);
+  takenSeen_ = 0;
+}

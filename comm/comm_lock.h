@@ -13,6 +13,8 @@ class CommLock {
   void Enter() {
     if (record_ != nullptr) record_->lock();
   }
+  // Takes the lock only when nobody holds it; never waits.
+  bool TryEnter() { return record_ != nullptr && record_->try_lock(); }
   void Leave() {
     if (record_ != nullptr) record_->unlock();
   }

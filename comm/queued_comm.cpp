@@ -34,21 +34,34 @@ bool QueuedComm::SendChar(char c) {
 void QueuedComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
   sent = 0;
   if (SendBuffer == nullptr || SendLock == nullptr) return;
+  if (SendBuffer->Used() == 0 && SendLock->TryEnter()) {
+    // Everything queued has been taken: the next bytes may go to the front
+    // of the queue again.  Only while the sending thread is not at the
+    // queue; when it is, this is left for another time.
+    if (SendBuffer->Used() == 0) SendBuffer->Clear();
+    SendLock->Leave();
+  }
   // Only under back-pressure: the caller is not taking what was sent as
   // fast as the door queues it.
-  while (SendBuffer->Free() < count) {
-    SenderWaiting.store(true);
-    platform::ResetInputWake();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (SendBuffer->Free() >= count || !Carrier()) break;
-    platform::WaitForWake(kSendRoomWaitMs);
+  if (SendBuffer->Free() < count) {
+    while (SendBuffer->Free() < count) {
+      SenderWaiting.store(true);
+      platform::ResetInputWake();
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (SendBuffer->Free() >= count || !Carrier()) break;
+      platform::WaitForWake(kSendRoomWaitMs);
+    }
+    SenderWaiting.store(false);
   }
-  SenderWaiting.store(false);
-  {
-    CommLockHold hold(*SendLock);
-    sent = SendBuffer->Put(buffer, count);
-  }
-  SendWake->Set();
+  // No lock: the main thread is the queue's only producer.
+  sent = SendBuffer->Put(buffer, count);
+  // Into an empty queue: the sending thread may be about to sleep (it
+  // resets SendWake and looks again), so the put is made visible before
+  // the look at SendWake.  While the queue holds more, the sending thread
+  // comes back for it anyway, or waits for it to fill (SendWakeAt).
+  const std::int32_t used = SendBuffer->Used();
+  if (used <= sent) std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (used <= sent || used >= SendWakeAt.load(std::memory_order_relaxed)) SendWake->Set();
 }
 
 void QueuedComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
@@ -62,6 +75,9 @@ void QueuedComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) 
   {
     CommLockHold hold(*RecvLock);
     got = RecvBuffer->Get(buffer, count, true);
+    // The reader puts under the lock too: an emptied queue may start at
+    // the front again.
+    if (RecvBuffer->Used() == 0) RecvBuffer->Clear();
     wakeReader = TakeReaderStall();
   }
   if (wakeReader) RecvWake->Set();
@@ -95,6 +111,9 @@ void QueuedComm::PauseCom(bool closeLine) {
 }
 
 void QueuedComm::SendRoomMade() {
+  // Pairs with the main thread's note that it waits, then its look at the
+  // room (SendBlock).
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   if (SenderWaiting.exchange(false)) platform::SetInputWake();
 }
 
@@ -123,7 +142,7 @@ bool QueuedComm::StartThreads() {
     if (!WriterDone->Create(false)) return false;
   }
   RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  SendBuffer = std::make_unique<ByteQueue>(kBufferBytes);
+  SendBuffer = std::make_unique<ByteQueue>(SendBufferBytes);
   SendLock = std::make_unique<CommLock>();
   SendLock->Init();
   RecvLock = std::make_unique<CommLock>();

@@ -18,6 +18,8 @@
 
 class QueuedComm : public CommObject {
  public:
+  // The receive queue, and the send queue unless the driver asks for
+  // another size.
   static constexpr std::int32_t kBufferBytes = 32768;
   // How long a driver thread sleeps when nothing wakes it: its heartbeat.
   static constexpr int kWakeMs = 20000;
@@ -54,8 +56,10 @@ class QueuedComm : public CommObject {
   virtual void WriterLoop() = 0;
 
  protected:
-  // `writerThread`: the driver runs a writer thread beside its reader.
-  explicit QueuedComm(bool writerThread) : HasWriterThread(writerThread) {}
+  // `writerThread`: the driver runs a writer thread beside its reader;
+  // `sendBytes`: the capacity of its send queue.
+  explicit QueuedComm(bool writerThread, std::int32_t sendBytes = kBufferBytes)
+      : HasWriterThread(writerThread), SendBufferBytes(sendBytes) {}
 
   // The driver's own per-start state, set before the threads start.
   virtual void ResetLineState() {}
@@ -74,6 +78,9 @@ class QueuedComm : public CommObject {
   void SendRoomMade();
 
   std::unique_ptr<ByteQueue> RecvBuffer;
+  // Filled by the main thread without the lock (it is the queue's only
+  // producer); the sending thread takes from it, and the main thread's
+  // purge empties it, under SendLock.
   std::unique_ptr<ByteQueue> SendBuffer;
   std::unique_ptr<CommEvent> SendWake;
   std::unique_ptr<CommEvent> RecvWake;
@@ -84,6 +91,10 @@ class QueuedComm : public CommObject {
   bool ReaderStalled = false;  // under RecvLock
   // The main thread waits in SendBlock for room in SendBuffer.
   std::atomic<bool> SenderWaiting{false};
+  // A sending thread that lets the queue fill sets this: then SendBlock
+  // sets SendWake only once SendBuffer holds this many bytes.  0: at every
+  // put.
+  std::atomic<std::int32_t> SendWakeAt{0};
 
   // Set by StopThreads: every loop ends at its next look.
   std::atomic<bool> Terminate{false};
@@ -97,6 +108,7 @@ class QueuedComm : public CommObject {
   void ReleaseThreadObjects();
 
   const bool HasWriterThread;
+  const std::int32_t SendBufferBytes;
   ThreadEntry ReaderProc = ReaderThreadEntry;
   ThreadEntry WriterProc = WriterThreadEntry;
   bool ThreadsStarted = false;

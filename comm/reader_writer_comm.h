@@ -37,7 +37,7 @@ class ReaderWriterComm : public QueuedComm {
   void ResumeCom(bool reopen) override;
 
  protected:
-  ReaderWriterComm() : QueuedComm(true) {}
+  explicit ReaderWriterComm(std::int32_t sendBytes = kBufferBytes) : QueuedComm(true, sendBytes) {}
 
   // A driver's own per-start state is set by its override, which runs this
   // one first.

@@ -23,14 +23,15 @@ constexpr std::size_t kAnswersCap = 4096;
 // Every send costs the kernel a wake-up of the receiving side, whatever its
 // size, so a long output must leave in large sends.  When the writer comes
 // for the queue and finds the door streaming (kStreamBytes or more waiting),
-// it lets the queue fill while it keeps growing, up to kCoalesceBytes, in
-// pauses of kSettleMicroseconds.  A short output (an echo, a menu) is not
-// held at all: it leaves as soon as the writer sees it.
+// it lets the queue fill to kCoalesceBytes (about what one staging block
+// takes): it sleeps until the door has queued that much, for at most
+// kSettleMicroseconds, so the tail of an output that stops short waits no
+// longer than that.  A queue that holds that much already goes out at once,
+// and a short output (an echo, a menu) is not held at all: it leaves as
+// soon as the writer sees it.
 constexpr std::int32_t kStreamBytes = 1024;
-constexpr std::int32_t kCoalesceBytes = 16384;
-constexpr long kSettleMicroseconds = 20;
-// Bounds one settle at about a millisecond even if the door never stops.
-constexpr int kMaxSettleRounds = 50;
+constexpr std::int32_t kCoalesceBytes = 65536;
+constexpr long kSettleMicroseconds = 100;
 
 }  // namespace
 
@@ -233,39 +234,43 @@ void TelnetComm::WriterLoop() {
 }
 
 void TelnetComm::SettleStream() {
-  std::int32_t seen = SendBuffer->Used();
-  for (int round = 0; round < kMaxSettleRounds && seen >= kStreamBytes && seen < kCoalesceBytes;
-       ++round) {
-    if (StopWake->Platform()->WaitMicroseconds(kSettleMicroseconds)) return;  // stopping
-    const std::int32_t now = SendBuffer->Used();
-    if (now == seen) return;  // the door has paused: send what it wrote
-    seen = now;
+  const std::int32_t seen = SendBuffer->Used();
+  if (seen < kStreamBytes || seen >= kCoalesceBytes) return;
+  SendWakeAt.store(kCoalesceBytes);
+  SendWake->Reset();
+  // A put that found the old threshold set SendWake before the reset; the
+  // look below finds its bytes.  A stop sets SendWake too.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (SendBuffer->Used() < kCoalesceBytes && !Terminate.load()) {
+    SendWake->Platform()->WaitMicroseconds(kSettleMicroseconds);
   }
+  SendWakeAt.store(0);
 }
 
 std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
-  std::uint8_t* scratch = SendBuffer->Scratch();
   std::size_t tail = 0;
-  std::int32_t taken = 0;
+  std::size_t taken = 0;
   {
-    // Only the copies under the lock: the door may go on queueing while
-    // the bytes are escaped below.
+    // The door queues without the lock meanwhile; only a purge or a look
+    // at the counts waits for this.
     CommLockHold hold(*SendLock);
     if (!AnswersOut.empty()) {
       tail = AnswersOut.size();
       std::memcpy(staging, AnswersOut.data(), tail);
       AnswersOut.clear();
     }
-    // A byte is two at most once escaped, so this many always fit.
-    const std::int32_t room = static_cast<std::int32_t>((kStagingBytes - tail) / 2);
-    taken = SendBuffer->Get(scratch, std::min(SendBuffer->Used(), room), true);
+    const ByteQueue::Runs runs = SendBuffer->Front();
+    for (const ByteQueue::Run& run : {runs.first, runs.second}) {
+      std::size_t escaped = 0;
+      tail += telnet::EscapeOutgoing(run.bytes, static_cast<std::size_t>(run.count), staging + tail,
+                                     kStagingBytes - tail, &escaped);
+      taken += escaped;
+      if (escaped < static_cast<std::size_t>(run.count)) break;  // the block is full
+    }
+    SendBuffer->Remove(static_cast<std::int32_t>(taken));
     // Still queued as far as the door can tell, until sent.
-    StagedUnsent.store(static_cast<std::int32_t>(tail) + taken, std::memory_order_release);
+    StagedUnsent.store(static_cast<std::int32_t>(tail), std::memory_order_release);
   }
   if (taken > 0) SendRoomMade();
-  std::size_t escaped = 0;
-  tail += telnet::EscapeOutgoing(scratch, static_cast<std::size_t>(taken), staging + tail,
-                                 kStagingBytes - tail, &escaped);
-  StagedUnsent.store(static_cast<std::int32_t>(tail), std::memory_order_release);
   return static_cast<std::int32_t>(tail);
 }

@@ -30,8 +30,11 @@ class TelnetComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
   static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
+  // The send queue holds two of the writer's blocks, so the door can fill
+  // one while the other goes out.
+  static constexpr std::int32_t kSendBufferBytes = 131072;
 
-  TelnetComm() = default;
+  TelnetComm() : ReaderWriterComm(kSendBufferBytes) {}
   ~TelnetComm() override;
 
   void OpenHandle(CommHandle handle) override;
@@ -56,7 +59,8 @@ class TelnetComm : public ReaderWriterComm {
   // to fill, so that the next send is a large one.
   void SettleStream();
   // Moves the option answers and as much of SendBuffer as fits once escaped
-  // into `staging`; returns the number of bytes staged.
+  // into `staging` (escaped straight from the queue); returns the number of
+  // bytes staged.
   std::int32_t Stage(std::uint8_t* staging);
   // TCP_NODELAY on for the door's session, and the board's value back.
   void TakeNoDelay();

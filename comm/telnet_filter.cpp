@@ -1,5 +1,8 @@
 #include "comm/telnet_filter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace telnet {
 
 void ReceiveFilter::Announce(std::string& out) {
@@ -68,16 +71,59 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
   return written;
 }
 
+namespace {
+
+// The top bit of each byte of `word` that is 255 (each byte alone: no sum
+// carries into the next byte).
+std::uint64_t IacBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  return ((word & (kOnes * 0x7F)) + kOnes) & word & (kOnes * 0x80);
+}
+
+// One byte, doubled when it is 255.
+void EscapeByte(std::uint8_t b, std::uint8_t* out, std::size_t& w) {
+  out[w++] = b;
+  if (b == kIac) out[w++] = kIac;
+}
+
+}  // namespace
+
 std::size_t EscapeOutgoing(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                            std::size_t room, std::size_t* consumed) {
+  // Art has a 255 every few dozen bytes, text one a line or none: 32 bytes
+  // are looked at together; a stretch without one is copied up to the next
+  // 255 in one go, and the words around a 255 a byte at a time.  This part
+  // runs while the 32 bytes surely fit, doubled.
+  constexpr std::size_t kBlock = 32;
   std::size_t w = 0;
   std::size_t i = 0;
+  while (i + kBlock <= count && w + 2 * kBlock <= room) {
+    std::uint64_t words[kBlock / 8];
+    std::memcpy(words, in + i, kBlock);
+    if ((IacBytes(words[0]) | IacBytes(words[1]) | IacBytes(words[2]) | IacBytes(words[3])) == 0) {
+      const auto* iac =
+          static_cast<const std::uint8_t*>(std::memchr(in + i + kBlock, kIac, count - i - kBlock));
+      const auto run = std::min(
+          static_cast<std::size_t>((iac == nullptr ? in + count : iac) - (in + i)), room - w);
+      std::memcpy(out + w, in + i, run);
+      w += run;
+      i += run;
+      continue;
+    }
+    for (const std::uint64_t word : words) {
+      if (IacBytes(word) == 0) {
+        std::memcpy(out + w, &word, sizeof word);
+        w += sizeof word;
+      } else {
+        for (std::size_t k = 0; k < sizeof word; ++k) EscapeByte(in[i + k], out, w);
+      }
+      i += sizeof word;
+    }
+  }
+  // The rest, a byte at a time, as far as the room goes.
   for (; i < count; ++i) {
-    const std::uint8_t b = in[i];
-    const std::size_t width = b == kIac ? 2 : 1;
-    if (w + width > room) break;
-    out[w++] = b;
-    if (b == kIac) out[w++] = kIac;
+    if (w + (in[i] == kIac ? 2 : 1) > room) break;
+    EscapeByte(in[i], out, w);
   }
   if (consumed != nullptr) *consumed = i;
   return w;

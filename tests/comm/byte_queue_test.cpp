@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,34 +39,43 @@ TEST(ByteQueue, PutStopsAtCapacityAndAFullQueueTakesNothing) {
   EXPECT_EQ(Take(q, 40000), big.substr(0, 32768));
 }
 
-TEST(ByteQueue, PartialGetsComeOutInOrderAndEmptyingResetsStart) {
+std::string Text(const ByteQueue::Run& run) {
+  return std::string(reinterpret_cast<const char*>(run.bytes), static_cast<std::size_t>(run.count));
+}
+
+TEST(ByteQueue, PartialGetsComeOutInOrder) {
   ByteQueue q(64);
   q.Put("0123456789", 10);
   EXPECT_EQ(Take(q, 4), "0123");
-  EXPECT_EQ(q.Start(), 4);
+  EXPECT_EQ(q.Used(), 6);
   EXPECT_EQ(Take(q, 100), "456789");
   EXPECT_EQ(q.Used(), 0);
-  EXPECT_EQ(q.Start(), 0);
 }
 
-TEST(ByteQueue, PutThatWouldRunPastTheEndMovesStoredBytesToTheFront) {
+TEST(ByteQueue, BytesThatGoRoundTheEndOfTheBlockComeOutInOrder) {
   ByteQueue q(16);
   q.Put("ABCDEFGHIJKL", 12);
   EXPECT_EQ(Take(q, 10), "ABCDEFGHIJ");
-  ASSERT_EQ(q.Start(), 10);
   EXPECT_EQ(q.Free(), 14);  // free room does not depend on where the bytes sit
   EXPECT_EQ(q.Put("mnopqrst", 8), 8);
-  EXPECT_EQ(q.Start(), 0);
+  const ByteQueue::Runs runs = q.Front();
+  EXPECT_EQ(Text(runs.first), "KLmnop");  // to the end of the block
+  EXPECT_EQ(Text(runs.second), "qrst");   // from its start
   EXPECT_EQ(Take(q, 100), "KLmnopqrst");
 }
 
-TEST(ByteQueue, PutThatStillFitsBehindTheStoredBytesDoesNotMoveThem) {
+TEST(ByteQueue, FrontStaysUntilRemoved) {
   ByteQueue q(16);
   q.Put("ABCDEF", 6);
-  Take(q, 4);
-  q.Put("gh", 2);
-  EXPECT_EQ(q.Start(), 4);
-  EXPECT_EQ(Take(q, 100), "EFgh");
+  EXPECT_EQ(Text(q.Front().first), "ABCDEF");
+  EXPECT_EQ(q.Front().second.count, 0);
+  q.Remove(4);
+  EXPECT_EQ(Text(q.Front().first), "EF");
+  q.Remove(-3);
+  q.Remove(100);  // no more than is stored
+  EXPECT_EQ(q.Used(), 0);
+  EXPECT_EQ(q.Put("gh", 2), 2);
+  EXPECT_EQ(Take(q, 100), "gh");
 }
 
 TEST(ByteQueue, PeekReturnsTheSameBytesTwice) {
@@ -75,15 +86,17 @@ TEST(ByteQueue, PeekReturnsTheSameBytesTwice) {
   EXPECT_EQ(q.Used(), 5);
 }
 
-TEST(ByteQueue, ClearForgetsStoredBytesAndKeepsStart) {
-  ByteQueue q(32);
-  q.Put("old bytes", 9);
-  Take(q, 4);
+TEST(ByteQueue, ClearForgetsStoredBytesAndStartsAtTheFrontOfTheBlock) {
+  ByteQueue q(16);
+  q.Put("old bytes, a dozen", 12);
+  Take(q, 10);
   q.Clear();
   EXPECT_EQ(q.Used(), 0);
-  EXPECT_EQ(q.Start(), 4);
-  q.Put("new", 3);
-  EXPECT_EQ(Take(q, 100), "new");
+  EXPECT_EQ(q.Free(), 16);
+  // Without the clear these would go round the end of the block.
+  q.Put("new bytes!", 10);
+  EXPECT_EQ(Text(q.Front().first), "new bytes!");
+  EXPECT_EQ(Take(q, 100), "new bytes!");
 }
 
 TEST(ByteQueue, NegativeAndZeroCountsMoveNothing) {
@@ -111,7 +124,7 @@ TEST(ByteQueue, HugeCountAfterTheStartMovedStoresWhatFits) {
 TEST(ByteQueue, ScratchBlockHasTheCapacityAndIsLeftAlone) {
   ByteQueue q(8);
   std::uint8_t* scratch = q.Scratch();
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(scratch[i], 0);
+  for (int i = 0; i < 8; ++i) scratch[i] = static_cast<std::uint8_t>('0' + i);
   scratch[0] = 'S';
   q.Put("12345678", 8);
   Take(q, 8);
@@ -142,8 +155,49 @@ TEST(ByteQueue, LongMixedRunMatchesASimpleModel) {
     ASSERT_EQ(got.size(), std::min<std::size_t>(static_cast<std::size_t>(want), model.size()));
     model.erase(0, got.size());
     ASSERT_EQ(q.Used(), static_cast<std::int32_t>(model.size()));
-    ASSERT_LE(q.Start() + q.Used(), 100);
   }
+}
+
+// One thread puts, another takes, neither with a lock: every byte arrives
+// once and in order, whatever the sizes.  (The sanitizer build for threads
+// runs this too.)
+TEST(ByteQueue, OneProducerAndOneConsumerNeedNoLock) {
+  ByteQueue q(1000);
+  constexpr std::size_t kTotal = 300000;
+  std::thread producer([&q] {
+    std::vector<std::uint8_t> block(300);
+    std::size_t sent = 0;
+    unsigned seed = 3;
+    while (sent < kTotal) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t n = std::min<std::size_t>(1 + (seed >> 16) % 300, kTotal - sent);
+      for (std::size_t i = 0; i < n; ++i) block[i] = static_cast<std::uint8_t>((sent + i) % 251);
+      std::size_t done = 0;
+      while (done < n) {
+        done += static_cast<std::size_t>(
+            q.Put(block.data() + done, static_cast<std::int32_t>(n - done)));
+        if (done < n) std::this_thread::yield();
+      }
+      sent += n;
+    }
+  });
+  std::size_t received = 0;
+  bool inOrder = true;
+  std::vector<std::uint8_t> out(700);
+  unsigned seed = 11;
+  while (received < kTotal) {
+    seed = seed * 1103515245u + 12345u;
+    const std::int32_t want = static_cast<std::int32_t>(1 + (seed >> 16) % 700);
+    const std::int32_t got = q.Get(out.data(), want, true);
+    for (std::int32_t i = 0; i < got; ++i)
+      inOrder = inOrder &&
+                out[static_cast<std::size_t>(i)] == (received + static_cast<std::size_t>(i)) % 251;
+    received += static_cast<std::size_t>(got);
+    if (got == 0) std::this_thread::yield();
+  }
+  producer.join();
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(q.Used(), 0);
 }
 
 }  // namespace

@@ -318,11 +318,11 @@ TEST_F(TelnetLine, CallerThatStopsReadingBlocksSendBlockUntilTheCarrierDrops) {
 TEST_F(TelnetLine, SendBlockLargerThanTheQueueWaitsForTheCarrierThenQueuesWhatFits) {
   Open();
   peer_->Close();
-  const std::string big(40000, 'q');
+  const std::string big(TelnetComm::kSendBufferBytes + 8000, 'q');
   std::int32_t sent = -1;
   comm_.SendBlock(big.data(), static_cast<std::int32_t>(big.size()), sent);
   EXPECT_FALSE(comm_.Carrier());
-  EXPECT_LE(sent, TelnetComm::kBufferBytes);
+  EXPECT_LE(sent, TelnetComm::kSendBufferBytes);
   EXPECT_GE(sent, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,36 @@ TEST(TelnetEscape, ByteTable) {
     EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(n)), c.out) << c.name;
     EXPECT_EQ(consumed, c.consumed) << c.name;
     EXPECT_EQ(out[c.room], 0xEE) << c.name << ": wrote past the room";
+  }
+}
+
+// Escaping long streams, with few or many 255s, into rooms of every size
+// gives what doubling a byte at a time gives, and stops where it would.
+TEST(TelnetEscape, LongStreamsAsAByteAtATime) {
+  std::mt19937 random(5);
+  for (const int every : {0, 500, 27, 8, 2, 1}) {
+    std::vector<std::uint8_t> in(3000);
+    for (std::uint8_t& b : in) {
+      b = static_cast<std::uint8_t>(random() % 255);
+      if (every > 0 && random() % static_cast<unsigned>(every) == 0) b = 255;
+    }
+    for (const std::size_t room : {1u, 2u, 63u, 64u, 65u, 100u, 1000u, 4000u, 7000u}) {
+      std::vector<std::uint8_t> expected;
+      std::size_t expectedTaken = 0;
+      for (; expectedTaken < in.size(); ++expectedTaken) {
+        const std::size_t width = in[expectedTaken] == 255 ? 2 : 1;
+        if (expected.size() + width > room) break;
+        expected.insert(expected.end(), width, in[expectedTaken]);
+      }
+      std::vector<std::uint8_t> out(room + 1, 0xEE);
+      std::size_t taken = 0;
+      const std::size_t n = telnet::EscapeOutgoing(in.data(), in.size(), out.data(), room, &taken);
+      EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<long>(n)),
+                expected)
+          << "255 every " << every << ", room " << room;
+      EXPECT_EQ(taken, expectedTaken) << "255 every " << every << ", room " << room;
+      EXPECT_EQ(out[room], 0xEE) << "wrote past the room";
+    }
   }
 }
 

@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(verb == telnet::kWill || verb == telnet::kWont);
   }
 
-  // Escape in passes through a small room, as the writer does.
-  const std::size_t room = 2 + control % 32;
+  // Escape in passes through a room, small or about as large as a long
+  // stream's passes take, as the writer does.
+  const std::size_t room = (control & 0x20) != 0 ? 64 + (control % 32) * 40 : 2 + control % 32;
   std::vector<std::uint8_t> wire;
   std::vector<std::uint8_t> out(room + 1);
   for (std::size_t at = 0; at < length;) {
