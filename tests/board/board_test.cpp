@@ -1,0 +1,82 @@
+// The built door as a board on this machine starts it for a telnet caller:
+// door32.sys names the socket the door inherits.  On Windows this is how
+// every telnet board runs a door (the Windows counterparts of the POSIX
+// end-to-end tests); it holds on POSIX as well.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/board_door.h"
+#include "support/expected_bytes.h"
+
+namespace {
+
+using expected::kAnsiScreen;
+using expected::kMenu;
+using expected::kMenuEnd;
+using expected::kPause;
+using expected::kTelnetAnnouncements;
+
+TEST(BoardE2E, MenuAScreenThenQuitLeavesTheSocketToTheBoard) {
+  BoardDoor door;
+  ASSERT_TRUE(door.Started());
+  EXPECT_EQ(door.Caller().ReadUntil(kMenuEnd), kTelnetAnnouncements + kMenu);
+  ASSERT_TRUE(door.Caller().Send("1"));
+  EXPECT_EQ(door.Caller().ReadUntil(kPause), kAnsiScreen);
+  ASSERT_TRUE(door.Caller().Send("x"));
+  EXPECT_EQ(door.Caller().ReadUntil(kMenuEnd), "\x1b[2J" + kMenu);
+  ASSERT_TRUE(door.Caller().Send("9"));
+  EXPECT_EQ(door.Wait(), 0) << door.Output();
+  // The board goes on with the caller on the same connection, both ways.
+  ASSERT_TRUE(door.Board().Send("back at the board"));
+  EXPECT_EQ(door.Caller().ReadUntil("back at the board"), "back at the board");
+  ASSERT_TRUE(door.Caller().Send("and the caller too"));
+  EXPECT_EQ(door.Board().ReadUntil("and the caller too"), "and the caller too");
+}
+
+TEST(BoardE2E, CallerHangingUpEndsWithCode10) {
+  BoardDoor door;
+  ASSERT_TRUE(door.Started());
+  door.Caller().ReadUntil(kMenuEnd);
+  door.Caller().Close();
+  EXPECT_EQ(door.Wait(), 10) << door.Output();
+}
+
+TEST(BoardE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
+  BoardDoor door({.minutes = 0});
+  ASSERT_TRUE(door.Started());
+  const std::string got = door.Caller().ReadUntil(expected::kTimeUp);
+  EXPECT_EQ(door.Wait(), 0) << door.Output();
+  ASSERT_GE(got.size(), expected::kTimeUp.size());
+  EXPECT_EQ(got.substr(got.size() - expected::kTimeUp.size()), expected::kTimeUp);
+}
+
+// A handle that names no socket (none at all, or one that is no socket:
+// the door's standard input) is a line that is gone at once.
+TEST(BoardE2E, BadHandlesEndWithCarrierLost) {
+  for (std::int64_t handle : {std::int64_t{-1}, std::int64_t{0}}) {
+    BoardDoor door({.handle = handle});
+    ASSERT_TRUE(door.Started());
+    EXPECT_EQ(door.Wait(), 10) << handle << "\n" << door.Output();
+  }
+}
+
+TEST(BoardE2E, StartUpFailuresEndWithTheirCodesAndSayWhy) {
+  struct Case {
+    BoardDoorSetup setup;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{.writeConfig = false}, 1, "unable to find"},
+      {{.writeDropFile = false}, 4, "unable to find"},
+  };
+  for (const Case& c : cases) {
+    BoardDoor door(c.setup);
+    ASSERT_TRUE(door.Started());
+    EXPECT_EQ(door.Wait(), c.code) << door.Output();
+    EXPECT_NE(door.Output().find(c.says), std::string::npos) << door.Output();
+  }
+}
+
+}  // namespace
