@@ -120,7 +120,8 @@ void StdioComm::ReceiveOnce() {
 // in poll(), where the stop reaches it.
 void StdioComm::WriterLoop() {
   platform::StdioNoBrokenPipeSignal();
-  std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[kBufferBytes]);
+  // The queue's scratch block, as large as the queue and the writer's alone.
+  std::uint8_t* const staging = SendBuffer->Scratch();
   std::int32_t head = 0;
   std::int32_t tail = 0;
   while (!Terminate.load(std::memory_order_acquire)) {
@@ -130,7 +131,7 @@ void StdioComm::WriterLoop() {
     }
     if (head == tail) {
       head = 0;
-      tail = Stage(staging.get());
+      tail = Stage(staging);
       if (tail == 0) {
         // Stage reset SendWake: a stop that set it just before must not be
         // lost, so the stop flag is looked at again before the wait.
@@ -141,7 +142,7 @@ void StdioComm::WriterLoop() {
     }
     const int ready = platform::WaitStdioOutput(Output, StopWake->Platform(), kWakeMs);
     if ((ready & platform::kStdioOutputReady) == 0) continue;
-    const platform::IoResult r = platform::StdioWrite(Output, staging.get() + head, tail - head);
+    const platform::IoResult r = platform::StdioWrite(Output, staging + head, tail - head);
     if (!r.Failed()) {  // a write that could not go ahead is tried after the next wait
       head += r.count;
       StagedUnsent.store(tail - head, std::memory_order_release);
@@ -161,7 +162,7 @@ void StdioComm::WriterLoop() {
 std::int32_t StdioComm::Stage(std::uint8_t* staging) {
   CommLockHold hold(*SendLock);
   SendWake->Reset();
-  const std::int32_t taken = SendBuffer->Get(staging, kBufferBytes, true);
+  const std::int32_t taken = SendBuffer->Get(staging, SendBuffer->Capacity(), true);
   StagedUnsent.store(taken, std::memory_order_release);
   if (taken > 0) SendRoomMade();
   return taken;

@@ -180,12 +180,13 @@ void TelnetComm::ReceiveOnce() {
   }
 }
 
-// Writer thread.  Bytes move from SendBuffer into the staging block, escaped,
-// and leave the staging block through as many sends as the socket takes; a
-// short send keeps the unsent tail, so no doubled 255 is ever split or sent
-// twice.
+// Writer thread.  Bytes move from SendBuffer into the staging block (the
+// queue's scratch block, the writer's alone), escaped, and leave it through
+// as many sends as the socket takes; a short send keeps the unsent tail, so
+// no doubled 255 is ever split or sent twice.
 void TelnetComm::WriterLoop() {
-  std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[kStagingBytes]);
+  static_assert(kSendBufferBytes >= kStagingBytes);
+  std::uint8_t* const staging = SendBuffer->Scratch();
   std::int32_t head = 0;
   std::int32_t tail = 0;
   while (!Terminate.load()) {
@@ -196,13 +197,13 @@ void TelnetComm::WriterLoop() {
     if (head == tail) {
       head = 0;
       SettleStream();
-      tail = Stage(staging.get());
+      tail = Stage(staging);
       if (tail == 0) {
         // Only now, with nothing to send, is SendWake reset: while the
         // writer is busy the door's puts find it set and cost no system
         // call.  A put between the reset and this look is seen here.
         SendWake->Reset();
-        tail = Stage(staging.get());
+        tail = Stage(staging);
       }
       if (tail == 0) {
         // SendWake was just reset: a stop that set it just before must be
@@ -212,7 +213,7 @@ void TelnetComm::WriterLoop() {
         continue;
       }
     }
-    const platform::IoResult r = platform::SocketSend(Socket, staging.get() + head, tail - head);
+    const platform::IoResult r = platform::SocketSend(Socket, staging + head, tail - head);
     if (r.count > 0) {
       head += r.count;
       StagedUnsent.store(tail - head, std::memory_order_release);

@@ -3,6 +3,7 @@
 #include "platform/thread.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -58,6 +59,13 @@ std::size_t ThreadStackBytes(std::size_t stackBytes) {
 
 ThreadRecord* StartThread(std::size_t stackBytes, ThreadEntryProc entry, void* argument) {
   if (entry == nullptr) return nullptr;
+#ifdef M_ARENA_MAX
+  // The line's threads allocate next to nothing; left alone, the C library
+  // would give each its own heap, whose first pages every door would keep.
+  // A board runs many doors, so the whole process shares one.
+  static const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+  (void)oneHeap;
+#endif
   std::size_t size = ThreadStackBytes(stackBytes);
   for (;;) {
     pthread_attr_t attr;

@@ -99,8 +99,12 @@ TEST(SignalsE2E, SignalWhileBlockedOnTheLineStillDeliversWhatWasQueued) {
   const std::string before = door->ModeBefore();
   ASSERT_TRUE(door->ConsoleShows("Selection", kShowWaitMs));
 
+  // Each key pair draws a screen and the menu again, about 500 bytes: far
+  // more cycles than the send queue, the writer's block and the socket
+  // buffers hold together, so the door is still busy when it blocks.
+  constexpr std::size_t kCycles = 2000;
   std::string keys;
-  for (int i = 0; i < 300; ++i) keys += "1x";
+  for (std::size_t i = 0; i < kCycles; ++i) keys += "1x";
   SendAll(caller, keys);
   ASSERT_TRUE(WaitUntilStuck(door->Pid(), caller, kHangMs));
   ASSERT_FALSE(door->Wait(0).has_value());
@@ -125,7 +129,7 @@ TEST(SignalsE2E, SignalWhileBlockedOnTheLineStillDeliversWhatWasQueued) {
   }();
   EXPECT_GT(got.size(), 32768u);
   EXPECT_GT(pauses, 10u);
-  EXPECT_LT(pauses, 300u) << "the signal came after all the work was done";
+  EXPECT_LT(pauses, kCycles) << "the signal came after all the work was done";
   EXPECT_NE(got.find("Screen Should Be Cleared"), std::string::npos);
   Figure("delivered_after_signal_bytes", static_cast<long long>(got.size()));
   door.reset();
