@@ -13,6 +13,7 @@
 #include "platform/socket.h"
 #include "platform/spawn.h"
 #include "support/board_door.h"
+#include "support/emulator.h"
 #include "support/expected_bytes.h"
 
 namespace {
@@ -29,10 +30,11 @@ class Launcher : public ::testing::Test {
                     "0",
                     "--once",
                     "--door",
-                    door_.Program().string(),
+                    StartableFromEmulated(door_.Program().string()),
                     "--nodes",
                     (door_.Dir() / "nodes").string()};
     request.outputPath = (door_.Dir() / "serve.txt").string();
+    StartThroughEmulator(request);
     int error = 0;
     server_ = platform::SpawnProcess(request, &error);
     ASSERT_TRUE(server_.Valid()) << error;

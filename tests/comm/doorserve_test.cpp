@@ -64,12 +64,10 @@ class Doorserve : public ::testing::Test {
 
   // doorserve with `args`, through the emulator when the tests run emulated.
   platform::SpawnRequest ServerRequest(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {server_.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    argv = UnderEmulator(std::move(argv));
     platform::SpawnRequest request;
-    request.path = argv.front();
-    request.args.assign(argv.begin() + 1, argv.end());
+    request.path = server_.string();
+    request.args = args;
+    StartThroughEmulator(request);
     return request;
   }
 

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "platform/spawn.h"
+#include "support/emulator.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +154,7 @@ BoardDoor::BoardDoor(const BoardDoorSetup& setup) : install_("ansi") {
   request.keepSocket = board_.Handle();
   request.outputPath = (install_.Dir() / "output.txt").string();
   request.detached = true;
+  StartThroughEmulator(request);
   door_ = platform::SpawnProcess(request, &error);
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spawn.h"
+
 // The emulator's command split at blanks; empty when the tests run natively.
 inline std::vector<std::string> EmulatorCommand() {
   std::vector<std::string> words;
@@ -30,6 +32,16 @@ inline std::vector<std::string> UnderEmulator(std::vector<std::string> argv) {
   full.insert(full.end(), std::make_move_iterator(argv.begin()),
               std::make_move_iterator(argv.end()));
   return full;
+}
+
+// `request` made to start its program through the emulator when the tests
+// run emulated.
+inline void StartThroughEmulator(platform::SpawnRequest& request) {
+  std::vector<std::string> argv = {request.path};
+  argv.insert(argv.end(), request.args.begin(), request.args.end());
+  argv = UnderEmulator(std::move(argv));
+  request.path = argv.front();
+  request.args.assign(argv.begin() + 1, argv.end());
 }
 
 // The program a program the tests started should start in turn (the board
