@@ -16,5 +16,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Tests and test discovery run under Wine, in a prefix of the build
 # directory's own (made on first use).
+set(DOOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../wine-run;${DOOR_WINE_LOADER};${CMAKE_BINARY_DIR}/wine-prefix)
+    ${CMAKE_CURRENT_LIST_DIR}/../wine-run;${DOOR_WINE_LOADER};${DOOR_WINE_PREFIX})

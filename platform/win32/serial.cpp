@@ -1,18 +1,19 @@
 // Serial ports over the Win32 communications functions, with overlapped
 // reads and writes.
 //
-// A Windows port cannot be asked to wake a thread when bytes arrive without
-// reading them, so the port keeps one read of its own pending: with the
-// time-outs set so that a read returns as soon as one byte or more has
-// arrived (and never later than kReadWaitMs), the read's completion event
-// is the port's "readable".  The bytes it brings wait here until ReadSome
-// takes them.  A write hands the port what fits in the write block and
-// returns; while it is pending the port is not writable, and the bytes count
-// as not yet sent.
+// Reads return at once with what the port has received (time-outs: read
+// interval MAXDWORD, no totals), and a read is only started when the
+// port's queue holds bytes (Wine keeps an overlapped read
+// of an empty queue pending whatever the time-outs say).  "Readable" is a
+// pending WaitCommEvent for EV_RXCHAR, whose completion event the port
+// thread waits on with its wake events; where a port cannot wait for that
+// event, its queue is looked at every kPollMs instead.  A write hands the
+// port what fits in the write block and returns; while it is pending the
+// port is not writable, and the bytes count as not yet sent.
 //
 // The port thread reads, writes and waits; the door's main thread asks for
 // the queue counts, the modem lines and purges.  The state of the pending
-// read and write is kept under a lock for that, never held during a wait.
+// operations is kept under a lock for that, never held during a wait.
 #include <windows.h>
 
 #include <algorithm>
@@ -27,12 +28,11 @@
 namespace platform {
 namespace {
 
-// The most a pending read or write takes: the size of the port's own
-// queues, which are asked to be this size as well.
+// The most a write takes: the size of the port's own queues, which are
+// asked to be this size as well.
 constexpr DWORD kBlockBytes = 256;
-// The port's own read waits at most this long for a first byte, then is
-// started again.
-constexpr DWORD kReadWaitMs = 20000;
+// How often the queue is looked at on a port that cannot wait for bytes.
+constexpr DWORD kPollMs = 20;
 
 DWORD ParityOf(char parity) {
   switch (parity) {
@@ -55,13 +55,15 @@ bool Report(DWORD code, int* error) {
 class Win32SerialPort : public SerialPort {
  public:
   Win32SerialPort() {
+    received_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     readDone_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     writeDone_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   }
   ~Win32SerialPort() override {
     Close();
-    if (readDone_ != nullptr) CloseHandle(readDone_);
-    if (writeDone_ != nullptr) CloseHandle(writeDone_);
+    for (HANDLE h : {received_, readDone_, writeDone_}) {
+      if (h != nullptr) CloseHandle(h);
+    }
   }
   Win32SerialPort(const Win32SerialPort&) = delete;
   Win32SerialPort& operator=(const Win32SerialPort&) = delete;
@@ -103,18 +105,19 @@ class Win32SerialPort : public SerialPort {
   void Close() override {
     std::lock_guard<std::mutex> lock(state_);
     if (usable_) {
-      // A read or write still pending would write into this object later.
+      // An operation still pending would write into this object later.
       CancelIo(port_);
-      if (readPending_) FinishRead(true);
+      DWORD ignored = 0;
+      if (eventPending_) GetOverlappedResult(port_, &eventOverlap_, &ignored, TRUE);
       if (writePending_) FinishWrite(true);
     }
     if (port_ != nullptr && !adopted_) CloseHandle(port_);
     port_ = nullptr;
     adopted_ = false;
     usable_ = false;
-    readPending_ = writePending_ = false;
-    readAt_ = readHave_ = 0;
-    writeFailed_ = 0;
+    eventPending_ = writePending_ = false;
+    eventsWork_ = true;
+    readError_ = writeFailed_ = 0;
   }
 
   LineHandle Handle() const override { return HandleOf<LineHandleKind>(port_); }
@@ -122,8 +125,8 @@ class Win32SerialPort : public SerialPort {
   bool SetReadTimeouts(int* error) override {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = kReadWaitMs;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 0;
     return Report(SetCommTimeouts(port_, &timeouts) ? 0 : GetLastError(), error);
@@ -179,18 +182,26 @@ class Win32SerialPort : public SerialPort {
     std::lock_guard<std::mutex> lock(state_);
     if (!usable_) return IoFailure(ERROR_INVALID_HANDLE);
     IoResult r;
-    if (count <= 0) return r;
-    if (readPending_ && WaitForSingleObject(readDone_, 0) == WAIT_OBJECT_0) FinishRead(false);
     if (readError_ != 0) {
       const DWORD code = readError_;
       readError_ = 0;
       return IoFailure(static_cast<int>(code));
     }
-    const DWORD n = std::min<DWORD>(static_cast<DWORD>(count), readHave_ - readAt_);
-    std::memcpy(buffer, readBlock_ + readAt_, n);
-    readAt_ += n;
-    r.count = static_cast<std::int32_t>(n);
-    if (readAt_ == readHave_) StartRead();
+    const DWORD waiting = Queued();
+    if (count <= 0 || waiting == 0) return r;
+    const DWORD want = std::min<DWORD>(static_cast<DWORD>(count), waiting);
+    readOverlap_ = OVERLAPPED{};
+    readOverlap_.hEvent = readDone_;
+    ResetEvent(readDone_);
+    DWORD got = 0;
+    if (!ReadFile(port_, buffer, want, &got, &readOverlap_)) {
+      const DWORD code = GetLastError();
+      // The bytes are there: the read ends at once.
+      if (code != ERROR_IO_PENDING || !GetOverlappedResult(port_, &readOverlap_, &got, TRUE)) {
+        return IoFailure(static_cast<int>(code == ERROR_IO_PENDING ? GetLastError() : code));
+      }
+    }
+    r.count = static_cast<std::int32_t>(got);
     return r;
   }
 
@@ -224,12 +235,10 @@ class Win32SerialPort : public SerialPort {
   }
 
   int InputWaiting() override {
-    std::lock_guard<std::mutex> lock(state_);
     COMSTAT stat{};
     DWORD errors = 0;
     if (!ClearCommError(port_, &errors, &stat)) return -1;
-    if (readPending_ && WaitForSingleObject(readDone_, 0) == WAIT_OBJECT_0) FinishRead(false);
-    return static_cast<int>(stat.cbInQue + (readHave_ - readAt_));
+    return static_cast<int>(stat.cbInQue);
   }
 
   int OutputWaiting() override {
@@ -245,14 +254,17 @@ class Win32SerialPort : public SerialPort {
     HANDLE handles[4];
     DWORD n = 0;
     int mask = 0;
+    DWORD timeout = ms > 0 ? static_cast<DWORD>(ms) : 0;
     {
       std::lock_guard<std::mutex> lock(state_);
       if (usable_ && forRead) {
-        if (readAt_ == readHave_ && readError_ == 0) StartRead();
-        if (readAt_ < readHave_ || readError_ != 0)
+        if (Queued() > 0 || readError_ != 0) {
           mask |= kPortReadable;
-        else
-          handles[n++] = readDone_;
+        } else if (WatchForBytes()) {
+          handles[n++] = received_;
+        } else {
+          timeout = std::min(timeout, kPollMs);
+        }
       }
       if (usable_ && forWrite) {
         if (!writePending_)
@@ -266,18 +278,21 @@ class Win32SerialPort : public SerialPort {
     if (firstHandle != nullptr) handles[n++] = firstHandle;
     if (secondHandle != nullptr) handles[n++] = secondHandle;
     if (mask == 0 && n > 0) {
-      WaitForMultipleObjects(n, handles, FALSE, ms > 0 ? static_cast<DWORD>(ms) : 0);
+      WaitForMultipleObjects(n, handles, FALSE, timeout);
     } else if (mask == 0) {
-      Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0);
+      Sleep(timeout);
     }
     std::lock_guard<std::mutex> lock(state_);
-    if (usable_ && forRead && readPending_ && WaitForSingleObject(readDone_, 0) == WAIT_OBJECT_0) {
-      FinishRead(false);
-      // A read that timed out with nothing is started again at once.
-      if (readAt_ == readHave_ && readError_ == 0) StartRead();
+    if (usable_ && eventPending_ && WaitForSingleObject(received_, 0) == WAIT_OBJECT_0) {
+      DWORD ignored = 0;
+      eventPending_ = false;
+      if (!GetOverlappedResult(port_, &eventOverlap_, &ignored, FALSE)) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_OPERATION_ABORTED) readError_ = code;
+      }
     }
-    if (usable_ && forRead && (readAt_ < readHave_ || readError_ != 0)) mask |= kPortReadable;
-    if (usable_ && readError_ != 0 && readError_ != ERROR_OPERATION_ABORTED) mask |= kPortGone;
+    if (usable_ && forRead && (Queued() > 0 || readError_ != 0)) mask |= kPortReadable;
+    if (usable_ && readError_ != 0) mask |= kPortGone;
     if (usable_ && forWrite && writePending_ &&
         WaitForSingleObject(writeDone_, 0) == WAIT_OBJECT_0) {
       FinishWrite(false);
@@ -310,10 +325,7 @@ class Win32SerialPort : public SerialPort {
     std::lock_guard<std::mutex> lock(state_);
     if (!usable_) return false;
     DWORD flags = 0;
-    if (input) {
-      flags |= PURGE_RXCLEAR;
-      readAt_ = readHave_ = 0;
-    }
+    if (input) flags |= PURGE_RXCLEAR;
     if (output) flags |= PURGE_TXCLEAR;
     return flags == 0 || PurgeComm(port_, flags) != FALSE;
   }
@@ -329,42 +341,38 @@ class Win32SerialPort : public SerialPort {
   void Take(HANDLE port, bool adopted) {
     port_ = port;
     adopted_ = adopted;
-    usable_ = readDone_ != nullptr && writeDone_ != nullptr;
+    usable_ = received_ != nullptr && readDone_ != nullptr && writeDone_ != nullptr;
     SetupComm(port_, kBlockBytes, kBlockBytes);
-    readAt_ = readHave_ = 0;
+    eventsWork_ = SetCommMask(port_, EV_RXCHAR) != FALSE;
     readError_ = writeFailed_ = 0;
-    readPending_ = writePending_ = false;
+    eventPending_ = writePending_ = false;
   }
 
-  // The port's own read (see the top of the file).
-  void StartRead() {
-    if (!usable_ || readPending_) return;
-    readAt_ = readHave_ = 0;
-    readOverlap_ = OVERLAPPED{};
-    readOverlap_.hEvent = readDone_;
-    ResetEvent(readDone_);
-    DWORD got = 0;
-    if (ReadFile(port_, readBlock_, kBlockBytes, &got, &readOverlap_)) {
-      readHave_ = got;
-      return;
-    }
-    const DWORD code = GetLastError();
-    if (code == ERROR_IO_PENDING) {
-      readPending_ = true;
-    } else {
-      readError_ = code;
-    }
+  // Bytes in the port's own queue.
+  DWORD Queued() {
+    COMSTAT stat{};
+    DWORD errors = 0;
+    return ClearCommError(port_, &errors, &stat) ? stat.cbInQue : 0;
   }
 
-  void FinishRead(bool wait) {
-    DWORD got = 0;
-    readPending_ = false;
-    if (GetOverlappedResult(port_, &readOverlap_, &got, wait ? TRUE : FALSE)) {
-      readAt_ = 0;
-      readHave_ = got;
-    } else {
-      readError_ = GetLastError();
+  // A wait for received bytes is pending (started now if it was not); false
+  // when the port cannot wait for them.
+  bool WatchForBytes() {
+    if (eventPending_) return true;
+    if (!eventsWork_) return false;
+    eventOverlap_ = OVERLAPPED{};
+    eventOverlap_.hEvent = received_;
+    ResetEvent(received_);
+    if (WaitCommEvent(port_, &events_, &eventOverlap_)) {
+      SetEvent(received_);
+      return true;
     }
+    if (GetLastError() == ERROR_IO_PENDING) {
+      eventPending_ = true;
+      return true;
+    }
+    eventsWork_ = false;
+    return false;
   }
 
   void FinishWrite(bool wait) {
@@ -378,17 +386,18 @@ class Win32SerialPort : public SerialPort {
   std::mutex state_;
   HANDLE port_ = nullptr;
   bool adopted_ = false;
-  bool usable_ = false;  // opened or adopted as a serial line
+  bool usable_ = false;        // opened or adopted as a serial line
+  HANDLE received_ = nullptr;  // the wait for received bytes ended
   HANDLE readDone_ = nullptr;
   HANDLE writeDone_ = nullptr;
+  OVERLAPPED eventOverlap_{};
   OVERLAPPED readOverlap_{};
   OVERLAPPED writeOverlap_{};
-  char readBlock_[kBlockBytes];
+  DWORD events_ = 0;
   char writeBlock_[kBlockBytes];
-  bool readPending_ = false;
+  bool eventPending_ = false;
+  bool eventsWork_ = true;  // the port can wait for received bytes
   bool writePending_ = false;
-  DWORD readAt_ = 0;
-  DWORD readHave_ = 0;
   DWORD readError_ = 0;
   DWORD writeLength_ = 0;
   DWORD writeFailed_ = 0;
