@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "screen/ansi_handlers.h"
+#include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/console_write.h"
 
@@ -55,21 +56,6 @@ constexpr std::uint64_t Equal(std::uint64_t w, std::uint8_t k) {
 constexpr int FirstFlagged(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
 }  // namespace bytes8
 
-// Of eight bytes, those that end a run of text: BEL to CR but for VT (the
-// seven from 7 to 13 less 11), and ESC.
-constexpr std::uint64_t TextEnds(std::uint64_t w) {
-  using namespace bytes8;
-  return (AtLeast(w, '\a') & ~AtLeast(w, '\r' + 1) & ~Equal(w, '\v')) | Equal(w, '\x1b');
-}
-static_assert([] {
-  for (int b = 0; b < 256; ++b) {
-    const std::uint64_t flagged = TextEnds(static_cast<std::uint64_t>(b) * bytes8::kOnes);
-    if ((flagged == bytes8::kHigh) != kEndsText[static_cast<std::size_t>(b)]) return false;
-    if (flagged != 0 && flagged != bytes8::kHigh) return false;
-  }
-  return true;
-}());
-
 // The first byte from `p` on that ends a run of plain text, or `end`;
 // eight bytes at a time, with a cheaper look first for any control at all,
 // which plain text mostly has none of.
@@ -79,13 +65,16 @@ static_assert([] {
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, sizeof w);
-      // A byte below 0x20 sets the top bit; a byte above one may be set by
-      // the borrow, but every byte that ends a run is a control anyway.
-      if (((w - kOnes * 0x20) & ~w & kHigh) != 0) {
-        const std::uint64_t ends = TextEnds(w);
-        if (ends != 0) return p + FirstFlagged(ends);
+      // The lowest byte flagged is exactly the first byte below 0x20 (a
+      // byte above it may be flagged by a borrow, none below).
+      const std::uint64_t controls = (w - kOnes * 0x20) & ~w & kHigh;
+      if (controls == 0) {
+        p += 8;
+        continue;
       }
-      p += 8;
+      const char* const control = p + FirstFlagged(controls);
+      if (EndsText(*control)) return control;
+      p = control + 1;  // a control the console shows as a glyph
     }
   }
   for (; p < end; ++p)
@@ -212,12 +201,18 @@ const char* TakeColouredText(const char* p, const char* end) {
   const ConsoleLineRoom rooms = ConsoleRoom();
   std::size_t room = rooms.fromCursor;
   std::uint8_t attr = TextAttribute;
+  const bool picture = ConsoleKeepsPicture();
   while (count < kMaxSteps) {
     const char* const textEnd = TextEnd(p, end);
     if (textEnd > p) {
       const std::size_t n = std::min(room, static_cast<std::size_t>(textEnd - p));
       if (n == 0) break;  // the glyph at the edge
-      steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(n), attr, p};
+      if (!picture && count > 0 && steps[count - 1].kind == ConsoleStep::kRun) {
+        // Without the picture the runs of a row are only their length.
+        steps[count - 1].count = static_cast<std::uint8_t>(steps[count - 1].count + n);
+      } else {
+        steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(n), attr, p};
+      }
       room -= n;
       p += n;
       if (p < textEnd || count == kMaxSteps) break;
