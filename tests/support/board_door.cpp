@@ -62,13 +62,17 @@ bool SocketEnd::Pull(int ms) {
 
 std::string SocketEnd::ReadUntil(const std::string& needle, int ms) {
   const std::int64_t deadline = platform::MonotonicMs() + ms;
+  // Only what came since the last look is searched again, so a long read
+  // costs its length, not its square.
+  std::size_t from = 0;
   for (;;) {
-    const std::size_t at = pending_.find(needle);
+    const std::size_t at = pending_.find(needle, from);
     if (at != std::string::npos) {
       std::string got = pending_.substr(0, at + needle.size());
       pending_.erase(0, at + needle.size());
       return got;
     }
+    from = pending_.size() >= needle.size() ? pending_.size() - needle.size() + 1 : 0;
     const std::int64_t left = deadline - platform::MonotonicMs();
     if (left <= 0 || closed_) break;
     Pull(static_cast<int>(left));
