@@ -113,5 +113,14 @@ std::uint8_t AnsiLearnRenditionOfShort(std::uint8_t attr, std::string_view param
 }
 
 void AnsiGraphicRendition(std::string_view params) {
+  if (!params.empty() && params.size() <= kShortParams) {
+    // A short text, as a sequence cut by the end of a door text leaves it:
+    // looked up like a whole one.
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < params.size(); ++i)
+      packed |= std::uint64_t{static_cast<unsigned char>(params[i])} << (8 * i);
+    TextAttribute = AnsiRenditionOfShort(TextAttribute, params, packed);
+    return;
+  }
   TextAttribute = RenditionsOf(TextAttribute, params);
 }
