@@ -1,4 +1,4 @@
-// ByteQueue, the queue between the door's main thread and a line's threads:
+// ByteQueue, the ring between the door's main thread and a line's threads:
 // the door's put of one byte at a time, a put of one door text at a time,
 // and the sending side's peek-then-remove take of everything queued.
 #include <benchmark/benchmark.h>
@@ -49,8 +49,8 @@ void BM_ByteQueuePutBlockTakeBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_ByteQueuePutBlockTakeBurst)->Arg(16)->Arg(255);
 
-// A take of part of what is queued leaves the rest further in the block; the
-// next put that would run past the end moves it to the front first.
+// A take of part of what is queued leaves the rest further round the ring;
+// puts then go round the end of the block.
 void BM_ByteQueuePartialTakes(benchmark::State& state) {
   ByteQueue queue(kCapacity);
   std::vector<std::uint8_t> in(255, 'y');

@@ -1,8 +1,9 @@
 #pragma once
 // What every driver shares: a receive queue its reader thread fills and a
 // send queue drained by its writer thread (a serial line's one port thread
-// does both), each queue behind its own lock, with a wake event for the
-// thread on each side.  The main thread's operations on the queues and the
+// does both), each queue with its own lock (the door puts into the send
+// queue without it: it is that queue's one producer), with a wake event
+// for the thread on each side.  The main thread's operations on the queues and the
 // start and stop of the threads have one shape in every driver and live
 // here; a driver adds its line and the loops its threads run.
 #include <atomic>
