@@ -38,6 +38,8 @@ Proc Kernel32(const char* name) {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
 }
 
+BOOL WINAPI IgnoreControlEvent(DWORD) { return TRUE; }
+
 // One key as the keyboard gives it.
 struct Key {
   wchar_t character = 0;
@@ -102,8 +104,9 @@ class ConsoleDoor {
     while (!AttachConsole(door_.dwProcessId) && platform::MonotonicMs() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // The door's Ctrl-C must not end this process too.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    // The door's Ctrl-C must not end this process too.  A handler, not the
+    // ignore flag, which the next door started from here would inherit.
+    SetConsoleCtrlHandler(IgnoreControlEvent, TRUE);
     out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
     in_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -121,6 +124,7 @@ class ConsoleDoor {
       if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
     }
     FreeConsole();
+    SetConsoleCtrlHandler(IgnoreControlEvent, FALSE);
     if (console_ != nullptr) Kernel32<ClosePseudoConsoleProc>("ClosePseudoConsole")(console_);
     if (inputWrite_ != nullptr) CloseHandle(inputWrite_);
     if (drainer_.joinable()) drainer_.join();
@@ -209,6 +213,7 @@ class ConsoleDoor {
 };
 
 // The scan codes of the keys the tests press.
+constexpr WORD kScanC = 0x2e;
 constexpr WORD kScanK = 0x25;
 constexpr WORD kScanZ = 0x2c;
 constexpr WORD kScanEnter = 0x1c;
@@ -263,6 +268,21 @@ TEST_F(WindowsConsole, AltZShowsTheSysopKeysInPlaceOfTheStatusBar) {
   EXPECT_EQ(door.WaitForText("[user] SysOp"), 24) << door.Row(24);
   door.TypeText("9");
   EXPECT_EQ(door.Wait(), 0);
+}
+
+// Ctrl-C at the console takes the path of SIGINT: the exit procedures run
+// and the door ends with 130.  (Ctrl-Break, 143, cannot be sent under Wine,
+// whose pseudo-consoles refuse it.)
+TEST_F(WindowsConsole, CtrlCEndsTheDoorAsSigintDoes) {
+  ConsoleDoor door(L"/L", install_);
+  ASSERT_TRUE(door.Running());
+  ASSERT_GE(door.WaitForText("enter your name"), 0);
+  door.Type({Key{L'\r', kScanEnter, 0}});
+  ASSERT_EQ(door.WaitForText("[9] Quit"), 4);
+  // Typed, as the sysop types it: the console turns it into its control
+  // event for every process on it (this one ignores it).
+  door.Type({Key{L'\x03', kScanC, LEFT_CTRL_PRESSED}});
+  EXPECT_EQ(door.Wait(), 130);
 }
 
 // A telnet caller handed over in door32.sys while the sysop watches: the
