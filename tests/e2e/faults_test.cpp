@@ -403,7 +403,7 @@ TEST(FaultsE2E, BrokenAndSplitCommandsLeaveTheDoorUsable) {
 TEST(FaultsE2E, CallerWhoStopsReadingBlocksTheDoorUntilTheLineGoes) {
   // Each "1" shows a screen and each "x" leaves it: far more than the
   // socket buffers, the send queue and the writer's block hold together.
-  const int kCycles = 300;
+  const int kCycles = CyclesPastEveryBuffer();
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "close");
     TelnetDoor door({.bufferBytes = 4096});

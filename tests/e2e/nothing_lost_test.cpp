@@ -304,7 +304,7 @@ TEST(NothingLostE2E, QuitAfterABacklogDeliversEveryScreenFirst) {
   };
   const Case cases[] = {
       {"fits the socket: read after the end", 0, 20, true},
-      {"backlog past every buffer", 4096, 300, false},
+      {"backlog past every buffer", 4096, CyclesPastEveryBuffer(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,7 +340,7 @@ TEST(NothingLostE2E, KickTextFollowsTheWholeBacklog) {
   // The caller has asked for many screens and reads nothing while the
   // sysop presses alt-K; once the caller reads, every screen arrives, then
   // the kick text, then the door is gone.
-  const int kCycles = 150;
+  const int kCycles = CyclesPastEveryBuffer();
   TelnetDoor door({.pty = true, .bufferBytes = 4096});
   const std::string mode = door.Process().ModeBefore();
   ASSERT_TRUE(door.Process().ConsoleShows("Selection", kWaitMs));

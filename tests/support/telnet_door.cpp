@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "comm/telnet_comm.h"
 #include "support/expected_bytes.h"
 #include "support/telnet_peer.h"
 #include "support/thread_activity.h"
@@ -73,6 +74,14 @@ std::string TelnetDoor::RestAfterExit() { return ReadRestAfterExit(caller_, boar
 
 std::string TelnetDoor::ReadUntilExit() {
   return ::ReadUntilExit(*process_, caller_, board_, kHangMs);
+}
+
+int CyclesPastEveryBuffer() {
+  const std::size_t cycle =
+      expected::kAnsiScreen.size() + expected::kClear.size() + expected::kMenu.size();
+  const std::size_t held = static_cast<std::size_t>(TelnetComm::kSendBufferBytes) +
+                           static_cast<std::size_t>(TelnetComm::kStagingBytes) + 64 * 1024;
+  return static_cast<int>(3 * held / cycle + 1);
 }
 
 bool WaitUntilStuck(int pid, int callerFd, int ms) {

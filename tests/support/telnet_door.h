@@ -48,6 +48,12 @@ class TelnetDoor {
   std::unique_ptr<DoorProcess> process_;
 };
 
+// How many times a caller must ask for the first screen and leave it ("1x")
+// for the door's output to be far more (three times) than its send queue,
+// the writer's block and small socket buffers hold together: a caller who
+// reads none of it leaves the door stuck long before the last key.
+int CyclesPastEveryBuffer();
+
 // Waits (at most `ms`) until door `pid`, writing to a caller who reads
 // nothing on `callerFd`, is stuck on its full line: what waits unread at
 // the caller stays the same while the door's threads are found asleep, not
