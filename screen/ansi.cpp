@@ -6,12 +6,11 @@
 #include "screen/ansi.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "screen/ansi_handlers.h"
+#include "screen/ansi_scan.h"
+#include "screen/ansi_tracker.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/console_write.h"
@@ -20,67 +19,12 @@ AnsiEmulatorState AnsiState;
 
 namespace {
 
+using ansi_scan::IsParamChar;
+using ansi_scan::ParamsScan;
+using ansi_scan::ScanParams;
+using ansi_scan::TextEnd;
+
 constexpr char kEsc = '\x1b';
-
-bool IsParamChar(char ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
-
-// The bytes that end a run of plain text in the Normal state: those the
-// recogniser acts on (ESC, TAB, FF) and those the console does (CR, LF, BS,
-// BEL).  Every other byte, the other controls included, is a glyph.
-constexpr std::array<bool, 256> kEndsText = [] {
-  std::array<bool, 256> ends{};
-  for (const char c : {'\x1b', '\t', '\f', '\r', '\n', '\b', '\a'})
-    ends[static_cast<unsigned char>(c)] = true;
-  return ends;
-}();
-
-bool EndsText(char ch) { return kEndsText[static_cast<unsigned char>(ch)]; }
-
-// Byte-wise tests on eight bytes at once, each exact for every byte (no sum
-// carries into the next byte): the top bit of a byte of the result is set
-// when the test holds for that byte.
-namespace bytes8 {
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHigh = kOnes * 0x80;
-constexpr std::uint64_t kLow = kOnes * 0x7F;
-// Byte >= k, for k from 1 to 0x80.
-constexpr std::uint64_t AtLeast(std::uint64_t w, std::uint8_t k) {
-  return (((w & kLow) + kOnes * (0x80u - k)) | w) & kHigh;
-}
-// Byte == k.
-constexpr std::uint64_t Equal(std::uint64_t w, std::uint8_t k) {
-  const std::uint64_t x = w ^ (kOnes * k);
-  return ~(((x & kLow) + kLow) | x) & kHigh;
-}
-// The offset of the first byte flagged in `flags` (little-endian load).
-constexpr int FirstFlagged(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
-}  // namespace bytes8
-
-// The first byte from `p` on that ends a run of plain text, or `end`;
-// eight bytes at a time, with a cheaper look first for any control at all,
-// which plain text mostly has none of.
-[[gnu::always_inline]] inline const char* TextEnd(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    using namespace bytes8;
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, sizeof w);
-      // The lowest byte flagged is exactly the first byte below 0x20 (a
-      // byte above it may be flagged by a borrow, none below).
-      const std::uint64_t controls = (w - kOnes * 0x20) & ~w & kHigh;
-      if (controls == 0) {
-        p += 8;
-        continue;
-      }
-      const char* const control = p + FirstFlagged(controls);
-      if (EndsText(*control)) return control;
-      p = control + 1;  // a control the console shows as a glyph
-    }
-  }
-  for (; p < end; ++p)
-    if (EndsText(*p)) return p;
-  return end;
-}
 
 // The handler of a sequence's final character, with its parameter text.
 // Any other final ends the sequence and is dropped, and whatever follows is
@@ -119,36 +63,6 @@ void OnInSequence(char ch) {
   }
   RunSequence(ch, AnsiState.SequenceParams);
   ResetSequence();
-}
-
-// Where the parameters from `p` end: the first byte that is no parameter
-// character, or `end`; and, when there are at most kShortParams of them,
-// their bytes as one number (see kShortParams), else 0.  Parameters are
-// short, so the first eight bytes are looked at together: each byte x 0x30
-// maps "0"-"9" to 0-9 and ";" to 11, and every byte that is no parameter
-// character to 10 (":") or to 12 and more.
-struct ParamsScan {
-  const char* end;
-  std::uint64_t packed;
-};
-[[gnu::always_inline]] inline ParamsScan ScanParams(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    using namespace bytes8;
-    if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, sizeof w);
-      const std::uint64_t m = w ^ (kOnes * 0x30);
-      const std::uint64_t stops = AtLeast(m, 12) | Equal(m, 10);
-      if (stops != 0) {
-        const int length = FirstFlagged(stops);
-        const std::uint64_t packed = w & ((std::uint64_t{1} << (8 * length)) - 1);
-        return {p + length, packed};
-      }
-      p += 8;
-    }
-  }
-  while (p < end && IsParamChar(*p)) ++p;
-  return {p, 0};
 }
 
 // A whole "ESC [ parameters final" from `p` (an ESC, in the Normal state):
@@ -201,18 +115,12 @@ const char* TakeColouredText(const char* p, const char* end) {
   const ConsoleLineRoom rooms = ConsoleRoom();
   std::size_t room = rooms.fromCursor;
   std::uint8_t attr = TextAttribute;
-  const bool picture = ConsoleKeepsPicture();
   while (count < kMaxSteps) {
     const char* const textEnd = TextEnd(p, end);
     if (textEnd > p) {
       const std::size_t n = std::min(room, static_cast<std::size_t>(textEnd - p));
       if (n == 0) break;  // the glyph at the edge
-      if (!picture && count > 0 && steps[count - 1].kind == ConsoleStep::kRun) {
-        // Without the picture the runs of a row are only their length.
-        steps[count - 1].count = static_cast<std::uint8_t>(steps[count - 1].count + n);
-      } else {
-        steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(n), attr, p};
-      }
+      steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(n), attr, p};
       room -= n;
       p += n;
       if (p < textEnd || count == kMaxSteps) break;
@@ -246,12 +154,15 @@ const char* TakeColouredText(const char* p, const char* end) {
 void AnsiWrite(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  // Nobody sees the picture: only the cursor, the attribute and the state
+  // are kept (ansi_tracker.h).
+  const bool picture = ConsoleKeepsPicture();
   while (p < end) {
     if (AnsiState.EmulatorState != Normal) {
       p = ContinueSequence(p, end);
       continue;
     }
-    p = TakeColouredText(p, end);
+    p = picture ? TakeColouredText(p, end) : AnsiTrackText(p, end);
     if (p == end) break;
     if (*p == kEsc) {
       const std::size_t taken = TakeWholeSequence(p, end);

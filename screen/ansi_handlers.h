@@ -68,29 +68,59 @@ void AnsiGraphicRendition(std::string_view params);  // "m"
 // texts over and over, so remembering a few dozen saves reading their
 // values again.  (A text with a reverse among its values moves bits and is
 // never remembered.)
+//
+// A text is remembered by its key: its bytes and the final "m" after them
+// as one number, the first byte in the lowest 8 bits, 0 above the "m".  No
+// parameter character is "m" or 0, so each text has its own key, and the
+// bytes after "ESC [" up to the first "m" are the key of a remembered text
+// only when they are that text: what follows an "ESC [" can be looked up
+// before it is read.
+//
+// Two texts may meet in one place of the table; each place holds two, the
+// one learnt last first.
 struct RememberedRendition {
-  std::uint64_t packed = 0;  // 0: nothing here
+  std::uint64_t key = 0;  // 0: nothing here
   std::uint8_t keep = 0xFF;
   std::uint8_t set = 0;
 };
-constexpr std::size_t kRememberedRenditionBits = 6;
-extern std::array<RememberedRendition, std::size_t{1} << kRememberedRenditionBits>
+constexpr std::size_t kRememberedRenditionPlaceBits = 7;
+constexpr std::size_t kRememberedRenditionWays = 2;
+extern std::array<RememberedRendition, kRememberedRenditionWays << kRememberedRenditionPlaceBits>
     RememberedRenditions;
-constexpr std::size_t RememberedRenditionSlot(std::uint64_t packed) {
-  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >>
-                                  (64 - kRememberedRenditionBits));
+// The first of the entries where the text with `key` is kept, if it is.
+inline RememberedRendition* RememberedRenditionPlace(std::uint64_t key) {
+  const auto place =
+      static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kRememberedRenditionPlaceBits));
+  return &RememberedRenditions[place * kRememberedRenditionWays];
+}
+// The remembered change of the text with `key`, or none.
+inline const RememberedRendition* RememberedRenditionOf(std::uint64_t key) {
+  const RememberedRendition* const place = RememberedRenditionPlace(key);
+  if (place[0].key == key) return &place[0];
+  if (place[1].key == key) return &place[1];
+  return nullptr;
+}
+// The key of a short parameter text given as its number (`packed`, its
+// `length` bytes).
+constexpr std::uint64_t RenditionKey(std::uint64_t packed, std::size_t length) {
+  return packed | std::uint64_t{'m'} << (8 * length);
 }
 // What "m" with a short parameter text (1 to kShortParams characters, also
-// given as its number) makes of the attribute `attr`, remembered for the
-// next time.
+// given as its key) makes of the attribute `attr`, remembered for the next
+// time.
 std::uint8_t AnsiLearnRenditionOfShort(std::uint8_t attr, std::string_view params,
-                                       std::uint64_t packed);
+                                       std::uint64_t key);
 // The same, from what is remembered when it can.
+inline std::uint8_t AnsiRenditionOfKey(std::uint8_t attr, std::string_view params,
+                                       std::uint64_t key) {
+  const RememberedRendition* const known = RememberedRenditionOf(key);
+  if (known != nullptr) return static_cast<std::uint8_t>((attr & known->keep) | known->set);
+  return AnsiLearnRenditionOfShort(attr, params, key);
+}
+// The same with the text's number (`packed`, as the key without its "m").
 inline std::uint8_t AnsiRenditionOfShort(std::uint8_t attr, std::string_view params,
                                          std::uint64_t packed) {
-  const RememberedRendition& slot = RememberedRenditions[RememberedRenditionSlot(packed)];
-  if (slot.packed == packed) return static_cast<std::uint8_t>((attr & slot.keep) | slot.set);
-  return AnsiLearnRenditionOfShort(attr, params, packed);
+  return AnsiRenditionOfKey(attr, params, RenditionKey(packed, params.size()));
 }
 void AnsiSaveCursor();     // "s"
 void AnsiRestoreCursor();  // "u"

@@ -102,13 +102,16 @@ bool ChangeOf(std::string_view params, BitChange& change) {
 
 }  // namespace
 
-std::array<RememberedRendition, std::size_t{1} << kRememberedRenditionBits> RememberedRenditions;
+std::array<RememberedRendition, kRememberedRenditionWays << kRememberedRenditionPlaceBits>
+    RememberedRenditions;
 
 std::uint8_t AnsiLearnRenditionOfShort(std::uint8_t attr, std::string_view params,
-                                       std::uint64_t packed) {
+                                       std::uint64_t key) {
   BitChange change;
   if (!ChangeOf(params, change)) return RenditionsOf(attr, params);
-  RememberedRenditions[RememberedRenditionSlot(packed)] = {packed, change.keep, change.set};
+  RememberedRendition* const place = RememberedRenditionPlace(key);
+  place[1] = place[0];
+  place[0] = {key, change.keep, change.set};
   return static_cast<std::uint8_t>((attr & change.keep) | change.set);
 }
 

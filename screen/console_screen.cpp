@@ -333,6 +333,13 @@ void ConsoleWriteSteps(const ConsoleStep* steps, std::size_t count, const char* 
   PresenterMaybeFlush();
 }
 
+ConsoleCursorSpan ConsoleCursorNow() { return {g_x, g_y, g_left, Right(), Bottom()}; }
+
+void ConsolePlaceCursor(int x, int y) {
+  g_x = x;
+  g_y = y;
+}
+
 void ConsoleWriteChar(char ch) {
   WriteOne(static_cast<std::uint8_t>(ch));
   PresenterMaybeFlush();

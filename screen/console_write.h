@@ -43,5 +43,18 @@ ConsoleLineRoom ConsoleRoom();
 // or scrolls.  The bytes after a run, up to `readable`, may be read but are
 // never drawn.  TextAttribute is left as the last LF step set it.
 void ConsoleWriteSteps(const ConsoleStep* steps, std::size_t count, const char* readable);
+// For the emulator's own arithmetic on the cursor while the console keeps
+// no picture (console_model.h): the cursor and the window's left edge,
+// right column (as ConsoleRoom counts it) and bottom row, 0-based screen
+// coordinates.
+struct ConsoleCursorSpan {
+  int x, y;
+  int left, right, bottom;
+};
+ConsoleCursorSpan ConsoleCursorNow();
+// Puts the cursor at (x, y), 0-based screen coordinates, unchecked and
+// drawing nothing: where CRs, LFs (y + 1, at most the bottom row) and runs
+// of glyphs that all stay left of the right column leave it.
+void ConsolePlaceCursor(int x, int y);
 // 0-based screen coordinates; clipped to the screen; the cursor untouched.
 void PutTextAt(int column0, int row0, std::string_view text);

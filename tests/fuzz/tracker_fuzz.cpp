@@ -6,7 +6,8 @@
 // texts) must also leave the reference's picture at the end.
 //
 // Input: byte 0 picks the window (full screen, the rows above the status
-// bar, a narrow one) and, in its upper bits, the longest text (1-64 bytes);
+// bar, a narrow one) and, in its upper bits, the longest text (1-32 bytes,
+// or 32-311 so that the headless path's 64-byte looks are cut anywhere);
 // byte 1 seeds the text lengths; the rest is the stream.
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const Window& window = kWindows[data[0] % 3];
-  const std::size_t longest = 1 + (data[0] / 3) % 64;
+  const std::size_t pick = (data[0] / 3) % 64;
+  const std::size_t longest = pick < 32 ? 1 + pick : 32 + (pick - 32) * 9;
   std::uint32_t seed = data[1];
   const std::string_view stream(reinterpret_cast<const char*>(data + 2), size - 2);
   std::vector<std::string_view> texts;

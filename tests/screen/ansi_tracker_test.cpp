@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/menu.h"
@@ -218,6 +219,77 @@ TEST(AnsiTracker, RandomSequences) {
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::string stream;
   while (stream.size() < kStreamBytes) stream += pieces[pick(random)];
+  ExpectSameForStream(stream);
+}
+
+// What the headless path takes apart: colour texts looked up by the bytes
+// up to their first "m" (a text that only looks like one must not be taken
+// for it), the table of colour texts filled beyond its places, runs and
+// sequences across the 64 bytes it looks at together, runs that reach the
+// right edge, controls shown as glyphs, and sequences cut by the end of a
+// text.  Each piece is fed alone, whole and cut in two at every byte.
+const std::string kEsc = "\x1b";
+const std::vector<std::pair<const char*, std::string>> kTrackerPieces = {
+    {"a zero byte before the m",
+     kEsc + "[1m" + kEsc + "[0m" + kEsc + "[1" + std::string(1, '\0') + "mX" + kEsc + "[0m"},
+    {"a final before the m", kEsc + "[1Am" + kEsc + "[2;5Hm" + kEsc + "[1;33m" + kEsc + "[1m"},
+    {"empty and bare texts", kEsc + "[44m" + kEsc + "[m" + "x" + kEsc + "[;m" + kEsc + "[;;1m"},
+    {"eight and more parameter characters", kEsc + "[0;1;33;44m" + kEsc + "[1;33;44;5m!"},
+    {"reverse", kEsc + "[34;47m" + kEsc + "[7m" + "r" + kEsc + "[1;7m" + "R" + kEsc + "[0m"},
+    {"an ESC as the final", kEsc + "[31" + kEsc + "[32m" + "g" + kEsc + "[" + kEsc + "[m"},
+    {"no m within eight bytes", kEsc + "[12345678" + "m" + kEsc + "[1;2;3;4;m"},
+    {"a run to the right edge", kEsc + "[1;1H" + std::string(79, 'a') + kEsc + "[31m" + "b"},
+    {"runs over the edge", std::string(200, 'c') + "\r" + std::string(81, 'd') + "\n"},
+    {"a sequence over 64 bytes", std::string(60, 'e') + kEsc + "[1;35;40m" + std::string(70, 'f')},
+    {"controls shown as glyphs", std::string("\x01\x0e\x1c\x7f\xff", 5) + std::string(1, '\0') +
+                                     kEsc + "[36m" + "\x0b\x1f" + "\r\n"},
+    {"the bottom right corner", kEsc + "[25;80H" + "X" + "\n" + "Y" + kEsc + "[25;79H" + "ZW\r\n"},
+    {"line feeds at the bottom", kEsc + "[24;1H" + "\n\n\n" + kEsc + "[33m" + "\r\n\r\nZ"},
+    {"other controls", "a\tb\bc\ad\fe" + kEsc + "[5;5H" + "\t" + kEsc + "[1;31m" + "\b\b"},
+    {"a cut sequence", "tail" + kEsc + "[1;3"},
+    {"a cut escape", "tail" + kEsc},
+};
+
+std::string TrackerPieces() {
+  std::string stream;
+  for (const auto& [name, piece] : kTrackerPieces) stream += piece;
+  return stream;
+}
+
+TEST(AnsiTracker, Pieces) {
+  for (const auto& [name, piece] : kTrackerPieces) {
+    SCOPED_TRACE(name);
+    ExpectSameAfterEveryText({piece});
+    for (std::size_t cut = 1; cut < piece.size(); ++cut)
+      ExpectSameAfterEveryText({piece.substr(0, cut), piece.substr(cut)});
+  }
+}
+
+TEST(AnsiTracker, PiecesTogether) {
+  const std::string pieces = TrackerPieces();
+  ExpectSameForStream(pieces + pieces + pieces);
+}
+
+// More colour texts than the table has places, over and over, so that texts
+// meet in one place and push each other out.
+TEST(AnsiTracker, ManyColourTexts) {
+  std::vector<std::string> colours;
+  for (int fg = 30; fg <= 37; ++fg) {
+    for (int bg = 40; bg <= 47; ++bg) {
+      colours.push_back(std::to_string(fg) + ";" + std::to_string(bg));
+      colours.push_back("1;" + std::to_string(fg) + ";" + std::to_string(bg));
+      colours.push_back("0;" + std::to_string(fg) + ";" + std::to_string(bg));
+    }
+  }
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> pick(0, colours.size() - 1);
+  std::uniform_int_distribution<int> run(0, 9);
+  std::string stream;
+  while (stream.size() < kStreamBytes) {
+    stream += kEsc + "[" + colours[pick(random)] + "m";
+    stream += std::string(static_cast<std::size_t>(run(random)), '\xdb');
+    if (run(random) == 0) stream += "\r\n";
+  }
   ExpectSameForStream(stream);
 }
 
