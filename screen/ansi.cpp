@@ -10,10 +10,8 @@
 
 #include "screen/ansi_handlers.h"
 #include "screen/ansi_scan.h"
-#include "screen/ansi_tracker.h"
+#include "screen/ansi_text.h"
 #include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
 
 AnsiEmulatorState AnsiState;
 
@@ -22,7 +20,6 @@ namespace {
 using ansi_scan::IsParamChar;
 using ansi_scan::ParamsScan;
 using ansi_scan::ScanParams;
-using ansi_scan::TextEnd;
 
 constexpr char kEsc = '\x1b';
 
@@ -98,71 +95,20 @@ const char* ContinueSequence(const char* p, const char* end) {
   return run;
 }
 
-// Most of what a door shows: lines of plain text, alone or between short
-// colour sequences, that stay left of the window's right edge.  From `p`
-// on, as long as the text goes on like that, the runs of text are gathered
-// with the attribute each is drawn in, together with the CRs and LFs, the
-// colour sequences are applied to a copy of the attribute, and then the
-// console does all of it in one step: the same cells, cursor and attribute
-// as byte by byte.  Returns where it stopped: the end, or a byte it leaves
-// to the caller (another control or sequence, the glyph at the right edge).
-const char* TakeColouredText(const char* p, const char* end) {
-  // A line of art changes colour a dozen times or so; a longer series is
-  // done in several steps.
-  constexpr std::size_t kMaxSteps = 64;
-  ConsoleStep steps[kMaxSteps];
-  std::size_t count = 0;
-  const ConsoleLineRoom rooms = ConsoleRoom();
-  std::size_t room = rooms.fromCursor;
-  std::uint8_t attr = TextAttribute;
-  while (count < kMaxSteps) {
-    const char* const textEnd = TextEnd(p, end);
-    if (textEnd > p) {
-      const std::size_t n = std::min(room, static_cast<std::size_t>(textEnd - p));
-      if (n == 0) break;  // the glyph at the edge
-      steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(n), attr, p};
-      room -= n;
-      p += n;
-      if (p < textEnd || count == kMaxSteps) break;
-    }
-    if (p == end) break;
-    if (*p == '\r' || *p == '\n') {
-      if (*p == '\r') {
-        steps[count++] = {ConsoleStep::kCarriageReturn, 0, attr, nullptr};
-        room = rooms.fromLeft;
-      } else {
-        steps[count++] = {ConsoleStep::kLineFeed, 0, attr, nullptr};
-      }
-      ++p;
-      continue;
-    }
-    // A short colour sequence that ends within the text, or nothing more.
-    if (end - p < 3 || p[0] != kEsc || p[1] != '[') break;
-    const ParamsScan scan = ScanParams(p + 2, end);
-    if (scan.end == end || *scan.end != 'm' || scan.packed == 0) break;
-    attr = AnsiRenditionOfShort(attr, {p + 2, static_cast<std::size_t>(scan.end - (p + 2))},
-                                scan.packed);
-    p = scan.end + 1;
-  }
-  ConsoleWriteSteps(steps, count, end);
-  TextAttribute = attr;
-  return p;
-}
-
 }  // namespace
 
 void AnsiWrite(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   // Nobody sees the picture: only the cursor, the attribute and the state
-  // are kept (ansi_tracker.h).
+  // are kept (ansi_text.h).
   const bool picture = ConsoleKeepsPicture();
   while (p < end) {
     if (AnsiState.EmulatorState != Normal) {
       p = ContinueSequence(p, end);
       continue;
     }
-    p = picture ? TakeColouredText(p, end) : AnsiTrackText(p, end);
+    p = picture ? AnsiDrawText(p, end) : AnsiTrackText(p, end);
     if (p == end) break;
     if (*p == kEsc) {
       const std::size_t taken = TakeWholeSequence(p, end);

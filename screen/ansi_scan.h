@@ -1,9 +1,8 @@
 #pragma once
-// How the ANSI emulator's text paths look at many bytes at once: the bytes
-// that end a run of plain text, and the parameters of a sequence.  Shared
-// by the recogniser (ansi.cpp), which draws, and its path for a console
-// that keeps no picture (ansi_tracker.cpp), so that both stop at the same
-// bytes.
+// How the ANSI emulator looks at many bytes at once: the bytes that end a
+// run of plain text, and the parameters of a sequence.  Shared by the
+// recogniser (ansi.cpp) and its path for text (ansi_text.cpp), so that both
+// stop at the same bytes.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -50,31 +49,6 @@ inline std::uint64_t Load(const char* p) {
   return w;
 }
 }  // namespace bytes8
-
-// The first byte from `p` on that ends a run of plain text, or `end`;
-// eight bytes at a time, with a cheaper look first for any control at all,
-// which plain text mostly has none of.
-[[gnu::always_inline]] inline const char* TextEnd(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    using namespace bytes8;
-    while (end - p >= 8) {
-      const std::uint64_t w = Load(p);
-      // The lowest byte flagged is exactly the first byte below 0x20 (a
-      // byte above it may be flagged by a borrow, none below).
-      const std::uint64_t controls = (w - kOnes * 0x20) & ~w & kHigh;
-      if (controls == 0) {
-        p += 8;
-        continue;
-      }
-      const char* const control = p + FirstFlagged(controls);
-      if (EndsText(*control)) return control;
-      p = control + 1;  // a control the console shows as a glyph
-    }
-  }
-  for (; p < end; ++p)
-    if (EndsText(*p)) return p;
-  return end;
-}
 
 // Where the parameters from `p` end: the first byte that is no parameter
 // character, or `end`; and, when there are at most kShortParams of them

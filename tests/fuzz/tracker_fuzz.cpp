@@ -7,7 +7,7 @@
 //
 // Input: byte 0 picks the window (full screen, the rows above the status
 // bar, a narrow one) and, in its upper bits, the longest text (1-32 bytes,
-// or 32-311 so that the headless path's 64-byte looks are cut anywhere);
+// or 32-311 so that the text path's 64-byte looks are cut anywhere);
 // byte 1 seeds the text lengths; the rest is the stream.
 #include <cstddef>
 #include <cstdint>

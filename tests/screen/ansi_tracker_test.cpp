@@ -222,7 +222,7 @@ TEST(AnsiTracker, RandomSequences) {
   ExpectSameForStream(stream);
 }
 
-// What the headless path takes apart: colour texts looked up by the bytes
+// What the emulator's text path takes apart: colour texts looked up by the bytes
 // up to their first "m" (a text that only looks like one must not be taken
 // for it), the table of colour texts filled beyond its places, runs and
 // sequences across the 64 bytes it looks at together, runs that reach the

@@ -1,13 +1,14 @@
-// The emulator's path for a console that keeps no picture.  Colour art
-// changes colour every few glyphs, so what costs is finding the next
-// control and reading the sequence after it.  The controls of 64 bytes are
-// found together as one mask, and every control of the mask is then taken
-// in turn, the glyphs before it only counted: finding the next control
-// never waits for the sequence before it to be read, and the loop ends
-// once per 64 bytes rather than once per run.  A colour sequence is looked
-// up by its bytes up to the first "m" (ansi_handlers.h), so a colour text
-// seen before costs one look at the table.
-#include "screen/ansi_tracker.h"
+// The emulator's path for runs of text, line ends and colour sequences.
+// Colour art changes colour every few glyphs, so what costs is finding the
+// next control and reading the sequence after it.  The controls of 64
+// bytes are found together as one mask, and every control of the mask is
+// then taken in turn, the glyphs before it only counted (and, with the
+// picture, noted as a run to draw): finding the next control never waits
+// for the sequence before it to be read, and the loop ends once per 64
+// bytes rather than once per run.  A colour sequence is looked up by its
+// bytes up to the first "m" (ansi_handlers.h), so a colour text seen before
+// costs one look at the table.
+#include "screen/ansi_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -90,9 +91,9 @@ constexpr char kEsc = '\x1b';
 // most 7 parameter characters (kShortParams) and the final.
 constexpr std::ptrdiff_t kColourSequenceSpan = 2 + 8;
 
-}  // namespace
-
-const char* AnsiTrackText(const char* const p, const char* const end) {
+// The path of AnsiDrawText (`kPicture`) and AnsiTrackText.
+template <bool kPicture>
+const char* TakeText(const char* const p, const char* const end) {
   using namespace ansi_scan;
   const ConsoleCursorSpan cursor = ConsoleCursorNow();
   int y = cursor.y;
@@ -107,6 +108,23 @@ const char* AnsiTrackText(const char* const p, const char* const end) {
   const char* glyphs = p;
   // Where the path stops: `end`, or the control it leaves.
   const char* stop = end;
+  // With the picture: what the console is to do, done whenever the steps
+  // fill up and at the end (a line of art changes colour a dozen times).
+  constexpr std::size_t kMaxSteps = 64;
+  ConsoleStep steps[kPicture ? kMaxSteps : 1];
+  std::size_t count = 0;
+  const auto step = [&](ConsoleStep::Kind kind, std::ptrdiff_t run) {
+    if constexpr (kPicture) {
+      if (run > 0)
+        steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(run), attr, glyphs};
+      if (kind != ConsoleStep::kRun) steps[count++] = {kind, 0, attr, nullptr};
+      // Room for a run and a line end before the next look.
+      if (count + 2 > kMaxSteps) {
+        ConsoleWriteSteps(steps, count, end);
+        count = 0;
+      }
+    }
+  };
   // The controls of the bytes from `window` (`controls`, as ControlBits
   // gives them), one after another; false when it stopped.  `roomy`: every
   // ESC among them has a colour sequence's bytes after it to look at.
@@ -121,6 +139,7 @@ const char* AnsiTrackText(const char* const p, const char* const end) {
           return false;
         }
         room -= run;
+        step(ConsoleStep::kRun, run);
         glyphs = at;
         // The bytes up to the first "m" are looked up as a remembered
         // colour text's key; only a text not remembered yet is read.
@@ -153,6 +172,7 @@ const char* AnsiTrackText(const char* const p, const char* const end) {
         return false;
       }
       room -= run;
+      step(*at == '\r' ? ConsoleStep::kCarriageReturn : ConsoleStep::kLineFeed, run);
       glyphs = at + 1;
       if (*at == '\r') {
         carriageReturn = true;
@@ -182,8 +202,19 @@ const char* AnsiTrackText(const char* const p, const char* const end) {
     stop = glyphs + room;
   }
   room -= run;
-  const std::ptrdiff_t moved = (carriageReturn ? rowRoom : startRoom) - room;
-  ConsolePlaceCursor(static_cast<int>((carriageReturn ? cursor.left : cursor.x) + moved), y);
+  if constexpr (kPicture) {
+    step(ConsoleStep::kRun, run);
+    if (count > 0) ConsoleWriteSteps(steps, count, end);
+  } else {
+    const std::ptrdiff_t moved = (carriageReturn ? rowRoom : startRoom) - room;
+    ConsolePlaceCursor(static_cast<int>((carriageReturn ? cursor.left : cursor.x) + moved), y);
+  }
   TextAttribute = attr;
   return stop;
 }
+
+}  // namespace
+
+const char* AnsiDrawText(const char* p, const char* end) { return TakeText<true>(p, end); }
+
+const char* AnsiTrackText(const char* p, const char* end) { return TakeText<false>(p, end); }
