@@ -11,6 +11,7 @@
 #include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/presenter.h"
+#include "support/command_line_params.h"
 #include "support/death_text.h"
 
 namespace {
@@ -19,14 +20,6 @@ void DumpScreenToStdErr() {
   std::string all;
   for (int row = 0; row < kScreenRows; ++row) all += ScreenRowText(row) + "\n";
   platform::WriteStdErr(all);
-}
-
-void SetParams(std::vector<std::string> params) {
-  std::vector<std::string> args = {"ansi"};
-  args.insert(args.end(), params.begin(), params.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
 // The help as the console shows it, one screen row per line; only blanks
@@ -58,7 +51,7 @@ class CommandLineHelpTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineHelpTest, ShowsTheHelpOnTheConsoleAndEndsWithCode0) {
-  SetParams({"/?"});
+  SetCommandLineParams({"/?"});
   EXPECT_EXIT(
       {
         platform::RegisterExitProc(DumpScreenToStdErr);
@@ -68,7 +61,7 @@ TEST_F(CommandLineHelpTest, ShowsTheHelpOnTheConsoleAndEndsWithCode0) {
 }
 
 TEST_F(CommandLineHelpTest, HelpWinsOverEarlierOptions) {
-  SetParams({"/L", "/N2", "-?", "/N9"});
+  SetCommandLineParams({"/L", "/N2", "-?", "/N9"});
   EXPECT_EXIT(
       {
         platform::RegisterExitProc(DumpScreenToStdErr);
@@ -78,7 +71,7 @@ TEST_F(CommandLineHelpTest, HelpWinsOverEarlierOptions) {
 }
 
 TEST_F(CommandLineHelpTest, HelpColours) {
-  SetParams({"/?"});
+  SetCommandLineParams({"/?"});
   // Row 1 holds "[command line help]": brackets dark grey, "c" light green.
   EXPECT_EXIT(
       {
@@ -94,7 +87,7 @@ TEST_F(CommandLineHelpTest, HelpColours) {
 }
 
 TEST_F(CommandLineHelpTest, HeadlessHelpReachesStandardError) {
-  SetParams({"/?"});
+  SetCommandLineParams({"/?"});
   EXPECT_EXIT(
       {
         ConsoleInit(true);

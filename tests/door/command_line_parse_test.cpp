@@ -6,17 +6,13 @@
 
 #include "door/command_line.h"
 #include "door/records.h"
-#include "platform/process.h"
+#include "support/command_line_params.h"
 
 namespace {
 
 // Hands `params` to the process's command line as main would, then parses.
 void Parse(const std::vector<std::string>& params) {
-  std::vector<std::string> args = {"ansi"};
-  args.insert(args.end(), params.begin(), params.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  SetCommandLineParams(params);
   ParseCommandLine();
 }
 
@@ -110,11 +106,7 @@ TEST_F(CommandLineTest, LooksAtTheFirst15ParametersOnly) {
 
 // Hands `params` to the process's command line and asks about /V.
 bool AsksForVersion(const std::vector<std::string>& params) {
-  std::vector<std::string> args = {"ansi"};
-  args.insert(args.end(), params.begin(), params.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  SetCommandLineParams(params);
   return VersionRequested();
 }
 

@@ -3,18 +3,14 @@
 // right corner after a corner write) and the parameter text within its cap.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "fuzz/fuzz_check.h"
 #include "screen/ansi.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/presenter.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void CheckInvariants() {
   const int column = CursorColumn();

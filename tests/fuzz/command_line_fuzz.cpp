@@ -9,28 +9,18 @@
 // parameters looked at are skipped: the help ends the process.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "door/command_line.h"
 #include "door/config_file.h"
 #include "door/records.h"
-#include "platform/process.h"
+#include "fuzz/fuzz_check.h"
 #include "screen/presenter.h"
+#include "support/command_line_params.h"
 #include "util/strings.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 // The option letter of a parameter, upper-cased; 0 when it is none.
 char Letter(const std::string& param) {
@@ -84,13 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
 
-  std::vector<std::string> argvText = {"ansi"};
-  argvText.insert(argvText.end(), params.begin(), params.end());
-  std::vector<char*> argv;
-  for (std::string& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  platform::SetCommandLine(static_cast<int>(argvText.size()), argv.data());
-
+  SetCommandLineParams(params);
   DoorSession = TDoorSession{};
   DoorSettings = TDoorSettings{};
   ParseCommandLine();

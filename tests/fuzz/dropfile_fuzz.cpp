@@ -3,11 +3,11 @@
 // capacity.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "door/drop_file.h"
 #include "door/records.h"
+#include "fuzz/fuzz_check.h"
 #include "util/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,18 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DoorSession.NodeNumber = 1;
   TextFile file(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   ParseDropFile(kind, file);
-  if (CallerInfo.UserName.size() > cap::UserName || CallerInfo.RealName.size() > cap::RealName ||
-      CallerInfo.Location.size() > cap::Location ||
-      CallerInfo.PhoneNumber.size() > cap::PhoneNumber ||
-      CallerInfo.BirthDate.size() > cap::BirthDate ||
-      DoorSettings.BbsSoftware.size() > cap::BbsSoftware) {
-    std::abort();
-  }
+  Check(CallerInfo.UserName.size() <= cap::UserName);
+  Check(CallerInfo.RealName.size() <= cap::RealName);
+  Check(CallerInfo.Location.size() <= cap::Location);
+  Check(CallerInfo.PhoneNumber.size() <= cap::PhoneNumber);
+  Check(CallerInfo.BirthDate.size() <= cap::BirthDate);
+  Check(DoorSettings.BbsSoftware.size() <= cap::BbsSoftware);
   // Port 0 and speed 0 mean local for the kinds that open a port themselves.
-  if (kind != DropDoor32 && (DoorSession.CommPort == 0 || DoorSession.BaudRate == 0) &&
-      !DoorSession.LocalMode) {
-    std::abort();
+  if (kind != DropDoor32 && (DoorSession.CommPort == 0 || DoorSession.BaudRate == 0)) {
+    Check(DoorSession.LocalMode);
   }
-  if (kind == DropDoor32 && DoorSession.DteRate != DoorSession.BaudRate) std::abort();
+  if (kind == DropDoor32) Check(DoorSession.DteRate == DoorSession.BaudRate);
   return 0;
 }

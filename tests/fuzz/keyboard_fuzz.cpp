@@ -9,24 +9,14 @@
 // [length byte: 0 means "only let time pass", else 1-32 bytes follow].
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "screen/cp437.h"
 #include "screen/keyboard_decoder.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 // The scan codes the decoder may put after a 0: cursor and editing keys,
 // F1-F10, and the Alt+letter keys.

@@ -13,38 +13,19 @@
 // and an alt-C is typed after the input to end the chat.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "comm/dispatch.h"
-#include "door/door_init.h"
 #include "door/io/chat.h"
+#include "door/io/sysop_keys.h"
 #include "door/records.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_door.h"
 #include "platform/clock.h"
 #include "screen/console_keys.h"
-#include "screen/console_model.h"
 #include "screen/keyboard.h"
-#include "screen/presenter.h"
-#include "support/recording_comm.h"
 
 namespace {
 
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
-
-RecordingComm g_line(false);
-
-constexpr std::uint8_t kAltH = 35;
-constexpr std::uint8_t kAltK = 37;
-constexpr std::uint8_t kAltC = 46;
-constexpr std::uint8_t kAltZ = 44;
 constexpr std::uint8_t kUp = 72;
 
 bool Prefix(std::uint8_t b) { return b == 0 || b == 224; }
@@ -102,17 +83,17 @@ void ChatCase(std::string keys) {
       break;
     }
     auto scan = static_cast<std::uint8_t>(keys[++i]);
-    if (scan == kAltH || scan == kAltK || scan == kAltC) {
+    if (scan == scancode::AltH || scan == scancode::AltK || scan == scancode::AltC) {
       scan = kUp;
       keys[i] = static_cast<char>(kUp);
     }
     const bool cursor = scan == 72 || scan == 80 || scan == 75 || scan == 77 || scan == 71 ||
                         scan == 79 || scan == 83;
-    transcript += Echo(cursor || scan == kAltZ ? 0 : scan);
+    transcript += Echo(cursor || scan == scancode::AltZ ? 0 : scan);
   }
   transcript += Echo(0);  // the alt-C that ends it
   KeyboardReset();
-  ConsoleInjectKeys(keys + std::string(1, '\0') + static_cast<char>(kAltC));
+  ConsoleInjectKeys(keys + std::string(1, '\0') + static_cast<char>(scancode::AltC));
   g_line.ClearSent();
   ChatMode();
   Check(!DoorSession.InChat);
@@ -130,23 +111,14 @@ void ChatCase(std::string keys) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ConsoleInit(true);  // headless: the model only, keys only as injected
-  CommInstallForTest(&g_line, kTelnetLine);
+  StartDoorOnRecordingLine();
   platform::SetTestClock({12, 0, 0, 0});  // no limit falls due meanwhile
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 2048) return 0;
-  CallerInfo = TCallerInfo{};
-  DoorSession = TDoorSession{};
-  StoreDoorDefaults();
-  CallerInfo.TimeLimit = 60;
-  DoorSession.StartTime = platform::LocalTimeNow();
-  DoorSession.LastKeyTime = platform::LocalTimeNow();
-  DoorSession.LastShownMinutes = 60;
-  ConsoleResetModel();
-  g_line.SetCarrier(true);
+  FreshSession();
   const std::string keys(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] % 2 == 0) {
     EditorCase(keys);

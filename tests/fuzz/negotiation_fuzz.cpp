@@ -8,25 +8,16 @@
 // Input: what the client sends, fed in pieces as they arrive (byte 0 picks
 // the piece size); the board keeps what Take did not consume in front of
 // the next piece, as a server holding the socket's bytes does.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "comm/telnet_codes.h"
+#include "fuzz/fuzz_check.h"
 #include "tools/doorserve/negotiation.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 using namespace telnet;
 

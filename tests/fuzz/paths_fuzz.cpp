@@ -17,26 +17,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/files.h"
 #include "screen/console_paths.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 std::string g_root;  // the tree, made once
 

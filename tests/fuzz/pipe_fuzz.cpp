@@ -10,38 +10,23 @@
 // top bit, whether they are written as lines; the rest is the texts.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "comm/dispatch.h"
 #include "door/io/output.h"
 #include "door/io/pipe.h"
 #include "door/records.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_door.h"
 #include "screen/ansi.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
 #include "screen/console_write.h"
-#include "screen/presenter.h"
 #include "screen/presenter_link.h"
-#include "support/recording_comm.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
-
-// Keeps every byte the door hands it; installed by LLVMFuzzerInitialize.
-RecordingComm g_line(false);
 
 // One piece of a written text, as the pipe-code grammar reads it: either a
 // character written as it is, or a valid code.
@@ -191,8 +176,7 @@ void WriteAll(const std::vector<std::string>& texts, bool asLines, bool local) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ConsoleInit(true);  // headless: the model only, nothing on this terminal
-  CommInstallForTest(&g_line, kTelnetLine);
+  StartDoorOnRecordingLine();
   return 0;
 }
 

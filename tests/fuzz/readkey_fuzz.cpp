@@ -8,31 +8,16 @@
 // at the end finds its next byte at once and no call waits for time.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <utility>
 
-#include "comm/dispatch.h"
-#include "door/door_init.h"
 #include "door/io/input.h"
 #include "door/records.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_door.h"
 #include "platform/clock.h"
-#include "screen/console_model.h"
-#include "screen/presenter.h"
-#include "support/recording_comm.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
-
-RecordingComm g_line(false);
 
 enum Flag { kNone, kUp, kDown, kLeft, kRight, kHome, kEnd, kDelete };
 
@@ -101,24 +86,14 @@ Flag FlagSet() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ConsoleInit(true);  // headless: no sysop's keys, nothing on this terminal
-  CommInstallForTest(&g_line, kTelnetLine);
+  StartDoorOnRecordingLine();
   platform::SetTestClock({12, 0, 0, 0});  // no limit falls due while keys are read
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 4096) return 0;
-  CallerInfo = TCallerInfo{};
-  DoorSession = TDoorSession{};
-  StoreDoorDefaults();
-  CallerInfo.TimeLimit = 60;
-  DoorSession.StartTime = platform::LocalTimeNow();
-  DoorSession.LastKeyTime = platform::LocalTimeNow();
-  DoorSession.LastShownMinutes = 60;
-  ConsoleResetModel();
-  g_line.ClearSent();
-  g_line.SetCarrier(true);
+  FreshSession();
 
   const std::string in = std::string(reinterpret_cast<const char*>(data), size) + "\r\r";
   g_line.PushReceived(in);

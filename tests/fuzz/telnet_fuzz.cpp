@@ -4,17 +4,13 @@
 // write past the room, and filtering the escaped bytes gives the data back.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "comm/telnet_filter.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Result {
   std::vector<std::uint8_t> data;

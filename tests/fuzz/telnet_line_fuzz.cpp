@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -25,18 +24,10 @@
 #include "comm/telnet_comm.h"
 #include "comm/telnet_filter.h"
 #include "comm/thread_entry.h"
+#include "fuzz/fuzz_check.h"
 #include "platform/handle.h"
 
 namespace {
-
-// A broken invariant names itself before the abort, so a crash report
-// says which rule the input broke.
-void CheckAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Check(cond) CheckAt((cond), #cond, __LINE__)
 
 constexpr std::uint8_t kIac = 255;
 constexpr std::uint8_t kSb = 250;

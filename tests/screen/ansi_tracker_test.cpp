@@ -22,96 +22,19 @@
 #include "app/menu.h"
 #include "app/test_screens.h"
 #include "bench/ansi_art.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
-#include "support/console_picture.h"
+#include "support/ansi_feeds.h"
 #include "support/door_fixture.h"
 
 namespace {
 
-// Everything of the emulator and the console that door code reads: the
-// recogniser's state, the attribute, the cursor and the window.
-struct DoorView {
-  int state = 0;
-  std::string params;
-  int savedColumn = 0;
-  int savedRow = 0;
-  int attribute = 0;
-  int column = 0;
-  int row = 0;
-  int windowLeft = 0;
-  int windowTop = 0;
-  int windowRight = 0;
-  int windowBottom = 0;
-  bool operator==(const DoorView&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const DoorView& v) {
-  return out << "state " << v.state << " params '" << v.params << "' saved " << v.savedColumn << ","
-             << v.savedRow << " attribute " << v.attribute << " cursor " << v.column << "," << v.row
-             << " window " << v.windowLeft << "," << v.windowTop << "-" << v.windowRight << ","
-             << v.windowBottom;
-}
-
-DoorView ViewNow() {
-  return {AnsiState.EmulatorState,
-          AnsiState.SequenceParams,
-          AnsiState.SavedColumn,
-          AnsiState.SavedRow,
-          TextAttribute,
-          CursorColumn(),
-          CursorRow(),
-          WindowLeft(),
-          WindowTop(),
-          WindowLimit.column,
-          WindowLimit.row};
-}
-
-// A window as SetWindow takes it, 1-based screen coordinates.
-struct Window {
-  const char* name;
-  int left, top, right, bottom;
-};
-const Window kWindows[] = {
-    {"full screen", 1, 1, 80, 25},
-    {"above the status bar", 1, 1, 80, 24},
-    {"narrow", 11, 5, 50, 20},
-};
-
-enum class Feed { ByteAtATime, Texts, TextsWithoutPicture };
-
-struct Replay {
-  std::vector<DoorView> views;           // after every text
-  std::vector<ConsolePicture> pictures;  // after every text, with the picture
-};
-
-Replay Run(const std::vector<std::string>& texts, const Window& window, Feed feed) {
-  ConsoleResetModel();
-  AnsiResetForTest();
-  SetWindow(window.left, window.top, window.right, window.bottom);
-  ConsoleKeepPicture(feed != Feed::TextsWithoutPicture);
-  Replay replay;
-  for (const std::string& text : texts) {
-    if (feed == Feed::ByteAtATime) {
-      for (char c : text) AnsiPutChar(c);
-    } else {
-      AnsiWrite(text);
-    }
-    replay.views.push_back(ViewNow());
-    if (feed != Feed::TextsWithoutPicture) replay.pictures.push_back(TakePicture());
-  }
-  ConsoleResetModel();
-  return replay;
-}
-
 void ExpectSameAfterEveryText(const std::vector<std::string>& texts) {
-  for (const Window& window : kWindows) {
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (const FeedWindow& window : kFeedWindows) {
     SCOPED_TRACE(window.name);
-    const Replay reference = Run(texts, window, Feed::ByteAtATime);
-    const Replay whole = Run(texts, window, Feed::Texts);
-    const Replay tracked = Run(texts, window, Feed::TextsWithoutPicture);
+    constexpr PictureTaken kEvery = PictureTaken::AfterEveryText;
+    const FeedReplay reference = ReplayFeed(views, window, Feed::ByteAtATime, kEvery);
+    const FeedReplay whole = ReplayFeed(views, window, Feed::Texts, kEvery);
+    const FeedReplay tracked = ReplayFeed(views, window, Feed::TextsWithoutPicture, kEvery);
     ASSERT_EQ(reference.views.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
       ASSERT_EQ(whole.views[i], reference.views[i]) << "after text " << i;

@@ -1,0 +1,51 @@
+#include "support/ansi_feeds.h"
+
+#include "screen/ansi.h"
+#include "screen/console_model.h"
+#include "screen/console_window.h"
+#include "screen/console_write.h"
+
+std::ostream& operator<<(std::ostream& out, const DoorView& v) {
+  return out << "state " << v.state << " params '" << v.params << "' saved " << v.savedColumn << ","
+             << v.savedRow << " attribute " << v.attribute << " cursor " << v.column << "," << v.row
+             << " window " << v.windowLeft << "," << v.windowTop << "-" << v.windowRight << ","
+             << v.windowBottom;
+}
+
+DoorView ViewNow() {
+  return {AnsiState.EmulatorState,
+          AnsiState.SequenceParams,
+          AnsiState.SavedColumn,
+          AnsiState.SavedRow,
+          TextAttribute,
+          CursorColumn(),
+          CursorRow(),
+          WindowLeft(),
+          WindowTop(),
+          WindowLimit.column,
+          WindowLimit.row};
+}
+
+FeedReplay ReplayFeed(const std::vector<std::string_view>& texts, const FeedWindow& window,
+                      Feed feed, PictureTaken taken) {
+  ConsoleResetModel();
+  AnsiResetForTest();
+  SetWindow(window.left, window.top, window.right, window.bottom);
+  const bool withPicture = feed != Feed::TextsWithoutPicture;
+  ConsoleKeepPicture(withPicture);
+  FeedReplay replay;
+  for (std::string_view text : texts) {
+    if (feed == Feed::ByteAtATime) {
+      for (char c : text) AnsiPutChar(c);
+    } else {
+      AnsiWrite(text);
+    }
+    replay.views.push_back(ViewNow());
+    if (withPicture && taken == PictureTaken::AfterEveryText) {
+      replay.pictures.push_back(TakePicture());
+    }
+  }
+  if (withPicture && taken == PictureTaken::AtTheEnd) replay.pictures.push_back(TakePicture());
+  ConsoleResetModel();
+  return replay;
+}
