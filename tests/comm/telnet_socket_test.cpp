@@ -12,7 +12,7 @@
 #include "comm/dispatch.h"
 #include "comm/telnet_comm.h"
 #include "platform/clock.h"
-#include "platform/socket.h"
+#include "platform/handle.h"
 #include "platform/wait.h"
 #include "support/board_door.h"
 #include "support/expected_bytes.h"
@@ -36,12 +36,7 @@ std::string Plain(std::size_t n, int seed) {
 class TelnetSocketLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    int error = 0;
-    int port = 0;
-    const platform::SocketHandle listener = platform::ListenTcp("127.0.0.1", 0, &port, &error);
-    caller_.Adopt(platform::ConnectTcp("127.0.0.1", port, kWaitMs, &error));
-    board_.Adopt(platform::AcceptTcp(listener, kWaitMs, &error));
-    platform::SocketClose(listener);
+    ConnectOnLoopback(caller_, board_);
     ASSERT_TRUE(board_.Handle().Valid());
     CommInstallForTest(&line_, kTelnetLine);
     line_.SetThreadProcs(ReaderThreadEntry, WriterThreadEntry);

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "comm/stdio_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/stdio_drop_file.h"
 #include "support/waiting.h"
 
 namespace {
@@ -42,19 +42,6 @@ const std::string kBoardMarker = "<the board again>";
 // must put in raw mode for the session and give back as it found it.
 enum class Transport { Pipes, SocketPair, Terminal, CookedTerminal };
 
-// A board's door32.sys for a door on standard I/O (comm type 0, handle -1),
-// with the minutes left on line 9.
-std::string Door32(int minutes) {
-  std::ifstream in(std::string(DOOR_SOURCE_DIR) +
-                   "/tests/fixtures/dropfiles/synchronet-linux-stdio/DOOR32.SYS");
-  std::string out;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    out += (n == 9 ? std::to_string(minutes) : line) + "\n";
-  }
-  return out;
-}
-
 // The caller's connection as the board holds it: the door's two ends
 // (handed over as standard input and output, and kept open by the board as
 // a board keeps them) and the caller's ends.
@@ -63,7 +50,7 @@ class StdioDoor {
   explicit StdioDoor(Transport transport, int minutes = 60)
       : transport_(transport), install_("4\nnowhere\nSysop Name\nTest Board\n") {
     MakeLine();
-    install_.WriteFile("node/door32.sys", Door32(minutes));
+    install_.WriteFile("node/door32.sys", StdioDoor32(minutes));
     terminalMode_ = IsTerminal() ? TerminalModeOf(doorIn_) : "";
     inFlags_ = fcntl(doorIn_, F_GETFL);
     outFlags_ = fcntl(doorOut_, F_GETFL);

@@ -104,6 +104,15 @@ void SocketEnd::Close() {
   socket_ = platform::SocketHandle();
 }
 
+void ConnectOnLoopback(SocketEnd& caller, SocketEnd& board) {
+  int error = 0;
+  int port = 0;
+  const platform::SocketHandle listener = platform::ListenTcp("127.0.0.1", 0, &port, &error);
+  caller.Adopt(platform::ConnectTcp("127.0.0.1", port, kConnectMs, &error));
+  board.Adopt(platform::AcceptTcp(listener, kConnectMs, &error));
+  platform::SocketClose(listener);
+}
+
 ProgramCopy::ProgramCopy(const std::string& name) : dir_(FreshDirectory()) {
   const std::string file = name + DOOR_EXE_SUFFIX;
   program_ = dir_ / file;
@@ -131,12 +140,7 @@ std::string ReadWholeFile(const fs::path& path) {
 }
 
 BoardDoor::BoardDoor(const BoardDoorSetup& setup) : install_("ansi") {
-  int error = 0;
-  int port = 0;
-  const platform::SocketHandle listener = platform::ListenTcp("127.0.0.1", 0, &port, &error);
-  caller_.Adopt(platform::ConnectTcp("127.0.0.1", port, kConnectMs, &error));
-  board_.Adopt(platform::AcceptTcp(listener, kConnectMs, &error));
-  platform::SocketClose(listener);
+  ConnectOnLoopback(caller_, board_);
 
   const fs::path node = install_.Dir() / "node1";
   fs::create_directories(node);
@@ -159,6 +163,7 @@ BoardDoor::BoardDoor(const BoardDoorSetup& setup) : install_("ansi") {
   request.outputPath = (install_.Dir() / "output.txt").string();
   request.detached = true;
   StartThroughEmulator(request);
+  int error = 0;
   door_ = platform::SpawnProcess(request, &error);
 }
 

@@ -49,6 +49,11 @@ class SocketEnd {
   bool closed_ = false;
 };
 
+// A TCP connection on 127.0.0.1 made with the platform's own calls: the
+// caller's end and the board's (both invalid when it could not be made
+// within 30 seconds).
+void ConnectOnLoopback(SocketEnd& caller, SocketEnd& board);
+
 // A private copy of a built program of this tree, in a directory of its
 // own that is removed again with everything in it.
 class ProgramCopy {

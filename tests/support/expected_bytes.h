@@ -17,27 +17,24 @@ inline const std::string kPause = "-=:[PAUSE]:=-";
 // The last line of the menu: a test reads up to it.
 inline const std::string kMenuEnd = "Selection\x1b[37m:\x1b[36m\r\n";
 
+// The menu after its clear screen and its first colour: the five choices
+// and the prompt, ending with kMenuEnd.
+inline const std::string kMenuChoices =
+    "[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
+    "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
+    "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
+    "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
+    "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
+    "\x1b[33m\r\n" +
+    kMenuEnd;
+
 // The menu, drawn from light grey (the start, or after a screen that
-// reset the colour).
-inline const std::string kMenu = "\x1b[2J"
-                                 "\x1b[1;37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-                                 "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-                                 "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-                                 "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-                                 "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-                                 "\x1b[33m\r\n"
-                                 "Selection\x1b[37m:\x1b[36m\r\n";
+// reset the colour): white needs the bold prefix.
+inline const std::string kMenu = kClear + "\x1b[1;37m" + kMenuChoices;
 
 // The menu drawn again after a key it does not act on: the colour is
 // still the menu's light cyan, so white needs no bold prefix.
-inline const std::string kMenuAgain = "\x1b[2J"
-                                      "\x1b[37m[\x1b[32m1\x1b[37m] \x1b[36mANSI     Test Suite\r\n"
-                                      "\x1b[37m[\x1b[32m2\x1b[37m] \x1b[36mVT240    Test Suite\r\n"
-                                      "\x1b[37m[\x1b[32m3\x1b[37m] \x1b[36mTVI-912c Test Suite\r\n"
-                                      "\x1b[37m[\x1b[31m4\x1b[37m] \x1b[36mANSI Music\r\n"
-                                      "\x1b[37m[\x1b[32m9\x1b[37m] \x1b[36mQuit\r\n"
-                                      "\x1b[33m\r\n"
-                                      "Selection\x1b[37m:\x1b[36m\r\n";
+inline const std::string kMenuAgain = kClear + "\x1b[37m" + kMenuChoices;
 
 // The ANSI screen ("1") up to its pause prompt.
 inline const std::string kAnsiScreen =

@@ -10,15 +10,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/handle.h"
-#include "platform/socket.h"
 #include "support/board_door.h"
 #include "support/expected_bytes.h"
+#include "win32/process_exit.h"
 
 namespace {
 
@@ -114,12 +115,7 @@ class ConsoleDoor {
   }
 
   ~ConsoleDoor() {
-    if (door_.hProcess != nullptr) {
-      if (WaitForSingleObject(door_.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(door_.hProcess, 1);
-      }
-      CloseHandle(door_.hProcess);
-    }
+    if (door_.hProcess != nullptr) EndProcess(door_.hProcess, 0);
     for (HANDLE h : {in_, out_}) {
       if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
     }
@@ -195,12 +191,7 @@ class ConsoleDoor {
   }
 
   // The door's exit code, or -1 when it did not end within `ms`.
-  int Wait(int ms = kWaitMs) const {
-    if (WaitForSingleObject(door_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(door_.hProcess, &code);
-    return static_cast<int>(code);
-  }
+  int Wait(int ms = kWaitMs) const { return ExitCodeWithin(door_.hProcess, ms); }
 
  private:
   void* console_ = nullptr;
@@ -226,15 +217,22 @@ class WindowsConsole : public ::testing::Test {
       GTEST_SKIP() << "no pseudo-consoles on this Windows";
     }
   }
+  // The door started as the sysop starts it (/L), logged in as `name`
+  // (empty: Enter alone, for the configuration's sysop name).
+  void LogInLocally(const std::string& name) {
+    door_.emplace(L"/L", install_);
+    ASSERT_TRUE(door_->Running());
+    ASSERT_GE(door_->WaitForText("enter your name"), 0) << door_->Row(4);
+    if (!name.empty()) door_->TypeText(name);
+    door_->Type({Key{L'\r', kScanEnter, 0}});
+  }
   ProgramCopy install_{"ansi"};
+  std::optional<ConsoleDoor> door_;
 };
 
 TEST_F(WindowsConsole, LocalLoginMenuStatusBarAndQuit) {
-  ConsoleDoor door(L"/L", install_);
-  ASSERT_TRUE(door.Running());
-  EXPECT_GE(door.WaitForText("enter your name"), 0) << door.Row(4);
-  door.TypeText("Tester");
-  door.Type({Key{L'\r', kScanEnter, 0}});
+  ASSERT_NO_FATAL_FAILURE(LogInLocally("Tester"));
+  ConsoleDoor& door = *door_;
   EXPECT_EQ(door.WaitForText("[9] Quit"), 4);
   // Row 25, the status bar: the caller's name, the door's name in CP437
   // (the small dots are U+00B7), the minutes left, in the bar's colours.
@@ -250,10 +248,8 @@ TEST_F(WindowsConsole, LocalLoginMenuStatusBarAndQuit) {
 }
 
 TEST_F(WindowsConsole, AltZShowsTheSysopKeysInPlaceOfTheStatusBar) {
-  ConsoleDoor door(L"/L", install_);
-  ASSERT_TRUE(door.Running());
-  ASSERT_GE(door.WaitForText("enter your name"), 0);
-  door.Type({Key{L'\r', kScanEnter, 0}});
+  ASSERT_NO_FATAL_FAILURE(LogInLocally(""));
+  ConsoleDoor& door = *door_;
   ASSERT_EQ(door.WaitForText("[user] SysOp"), 24) << door.Row(24);
   const std::string bar = door.Row(24);
   // Alt with the key's own character, as Windows reports it.
@@ -274,10 +270,8 @@ TEST_F(WindowsConsole, AltZShowsTheSysopKeysInPlaceOfTheStatusBar) {
 // and the door ends with 130.  (Ctrl-Break, 143, cannot be sent under Wine,
 // whose pseudo-consoles refuse it.)
 TEST_F(WindowsConsole, CtrlCEndsTheDoorAsSigintDoes) {
-  ConsoleDoor door(L"/L", install_);
-  ASSERT_TRUE(door.Running());
-  ASSERT_GE(door.WaitForText("enter your name"), 0);
-  door.Type({Key{L'\r', kScanEnter, 0}});
+  ASSERT_NO_FATAL_FAILURE(LogInLocally(""));
+  ConsoleDoor& door = *door_;
   ASSERT_EQ(door.WaitForText("[9] Quit"), 4);
   // Typed, as the sysop types it: the console turns it into its control
   // event for every process on it (this one ignores it).
@@ -289,12 +283,9 @@ TEST_F(WindowsConsole, CtrlCEndsTheDoorAsSigintDoes) {
 // caller's screen mirrored in the console, the sysop's alt-K sending the
 // caller back to the board.
 TEST_F(WindowsConsole, SysopKickOnATelnetLine) {
-  int error = 0;
-  int port = 0;
-  const platform::SocketHandle listener = platform::ListenTcp("127.0.0.1", 0, &port, &error);
-  SocketEnd caller(platform::ConnectTcp("127.0.0.1", port, kWaitMs, &error));
-  SocketEnd board(platform::AcceptTcp(listener, kWaitMs, &error));
-  platform::SocketClose(listener);
+  SocketEnd caller;
+  SocketEnd board;
+  ConnectOnLoopback(caller, board);
   ASSERT_TRUE(board.Handle().Valid());
   const std::string handle =
       std::to_string(platform::LineHandleNumber(platform::AsLine(board.Handle())));

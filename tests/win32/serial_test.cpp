@@ -29,14 +29,20 @@ class JoinedPorts : public ::testing::Test {
     ASSERT_NE(comma, std::string::npos) << numbers;
     door_ = std::stoi(numbers.substr(0, comma));
     modem_ = std::stoi(numbers.substr(comma + 1));
-    int error = 0;
-    ASSERT_TRUE(modemPort_->Open(platform::SerialDevicePath(modem_), &error)) << error;
-    ASSERT_TRUE(modemPort_->SetReadTimeouts(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(OpenForReads(*modemPort_, modem_));
     // The ports live across tests: what an earlier one left is thrown away.
     auto door = platform::MakeSerialPort();
+    int error = 0;
     ASSERT_TRUE(door->Open(platform::SerialDevicePath(door_), &error)) << error;
     door->Purge(true, true);
     modemPort_->Purge(true, true);
+  }
+
+  // Port `number` opened for the tests' reads, which return at once.
+  static void OpenForReads(platform::SerialPort& port, int number) {
+    int error = 0;
+    ASSERT_TRUE(port.Open(platform::SerialDevicePath(number), &error)) << error;
+    ASSERT_TRUE(port.SetReadTimeouts(&error)) << error;
   }
 
   // Everything that arrives at `port` until it holds `want` bytes.
@@ -73,13 +79,12 @@ class JoinedPorts : public ::testing::Test {
 
 TEST_F(JoinedPorts, ThePortOpensByNumberTakesItsLineAndMovesBytesBothWays) {
   auto port = platform::MakeSerialPort();
-  int error = 0;
-  ASSERT_TRUE(port->Open(platform::SerialDevicePath(door_), &error)) << error;
-  ASSERT_TRUE(port->SetReadTimeouts(&error)) << error;
+  ASSERT_NO_FATAL_FAILURE(OpenForReads(*port, door_));
   platform::SerialLine line;
   line.baud = 38400;
   line.dataBits = 8;
   line.parity = 'N';
+  int error = 0;
   EXPECT_TRUE(port->Configure(line, &error)) << error;
   EXPECT_EQ(port->Speed(), 38400);
 
@@ -101,9 +106,7 @@ TEST_F(JoinedPorts, ThePortOpensByNumberTakesItsLineAndMovesBytesBothWays) {
 
 TEST_F(JoinedPorts, AWaitForBytesEndsForTheDriversWakeEvents) {
   auto port = platform::MakeSerialPort();
-  int error = 0;
-  ASSERT_TRUE(port->Open(platform::SerialDevicePath(door_), &error)) << error;
-  ASSERT_TRUE(port->SetReadTimeouts(&error)) << error;
+  ASSERT_NO_FATAL_FAILURE(OpenForReads(*port, door_));
   platform::Event send;
   platform::Event receive;
   ASSERT_TRUE(send.Create(false));

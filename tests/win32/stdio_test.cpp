@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,24 +13,12 @@
 #include "platform/clock.h"
 #include "support/board_door.h"
 #include "support/expected_bytes.h"
+#include "support/stdio_drop_file.h"
+#include "win32/process_exit.h"
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-// A board's door32.sys for a door on standard I/O, with the minutes left on
-// line 9.
-std::string Door32(int minutes) {
-  std::ifstream in(std::string(DOOR_SOURCE_DIR) +
-                   "/tests/fixtures/dropfiles/synchronet-linux-stdio/DOOR32.SYS");
-  std::string out;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out += (n == 9 ? std::to_string(minutes) : line) + "\n";
-  }
-  return out;
-}
 
 class PipeDoor {
  public:
@@ -78,12 +65,7 @@ class PipeDoor {
 
   ~PipeDoor() {
     CloseInput();
-    if (started_) {
-      if (WaitForSingleObject(door_.hProcess, kWaitMs) != WAIT_OBJECT_0) {
-        TerminateProcess(door_.hProcess, 1);
-      }
-      CloseHandle(door_.hProcess);
-    }
+    if (started_) EndProcess(door_.hProcess, kWaitMs);
     if (fromDoor_ != nullptr) CloseHandle(fromDoor_);
   }
   PipeDoor(const PipeDoor&) = delete;
@@ -129,12 +111,7 @@ class PipeDoor {
     return ended_;
   }
 
-  int Wait(int ms = kWaitMs) const {
-    if (WaitForSingleObject(door_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(door_.hProcess, &code);
-    return static_cast<int>(code);
-  }
+  int Wait(int ms = kWaitMs) const { return ExitCodeWithin(door_.hProcess, ms); }
 
  private:
   // What waits in the pipe, or a moment's pause when nothing does.
@@ -169,7 +146,7 @@ class WindowsStdio : public ::testing::Test {
  protected:
   void SetUp() override {
     install_.WriteFile("ansi.cfg", "4\nnode1\nSysOp\nThe Test BBS\n");
-    install_.WriteFile("node1/door32.sys", Door32(60));
+    install_.WriteFile("node1/door32.sys", StdioDoor32(60));
   }
   ProgramCopy install_{"ansi"};
 };
