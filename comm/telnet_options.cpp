@@ -61,15 +61,7 @@ void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
       e.state = e.queued ? OptionState::Yes : OptionState::No;
       e.queued = false;
       break;
-    case OptionState::WantYes:
-      if (e.queued) {
-        e.state = OptionState::WantNo;
-        e.queued = false;
-        Command(kWont, option, out);
-      } else {
-        e.state = OptionState::Yes;  // the acknowledgement of our WILL
-      }
-      break;
+    case OptionState::WantYes: Agreed(option, true, out); break;  // our WILL acknowledged
   }
 }
 
@@ -81,21 +73,24 @@ void LocalOptions::ReceivedDont(std::uint8_t option, std::string& out) {
       e.state = OptionState::No;
       Command(kWont, option, out);
       break;
-    case OptionState::WantNo:
-      if (e.queued) {
-        e.state = OptionState::WantYes;
-        e.queued = false;
-        Command(kWill, option, out);
-      } else {
-        e.state = OptionState::No;  // the acknowledgement of our WONT
-      }
-      break;
+    case OptionState::WantNo: Agreed(option, false, out); break;  // our WONT acknowledged
     case OptionState::WantYes:
       // The peer refused our WILL; a DONT is always honoured.
       e.state = OptionState::No;
       e.queued = false;
       break;
   }
+}
+
+void LocalOptions::Agreed(std::uint8_t option, bool on, std::string& out) {
+  Entry& e = entries_[option];
+  if (!e.queued) {
+    e.state = on ? OptionState::Yes : OptionState::No;
+    return;
+  }
+  e.state = on ? OptionState::WantNo : OptionState::WantYes;
+  e.queued = false;
+  Command(on ? kWont : kWill, option, out);
 }
 
 }  // namespace telnet

@@ -47,6 +47,11 @@ class LocalOptions {
   bool Queued(std::uint8_t option) const { return entries_[option].queued; }
 
  private:
+  // The peer agreed to this side's open request to turn `option` on (`on`)
+  // or off: the option is settled so, or, with a change of mind queued,
+  // that change is asked for at once.
+  void Agreed(std::uint8_t option, bool on, std::string& out);
+
   struct Entry {
     OptionState state = OptionState::No;
     bool queued = false;  // RFC 1143's queue bit: OPPOSITE when true
