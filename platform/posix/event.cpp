@@ -1,12 +1,6 @@
-// Manual-reset events over eventfd: the counter is non-zero exactly while
-// the event is signalled, so poll() sees a signalled event as readable.
-//
-// The flag is sequentially consistent on purpose.  A thread that writes a
-// request (Terminate, say) and then calls Set may find the flag already set
-// and skip the write; the waiter that resets the flag and then reads the
-// request must then see it.  With acquire/release alone it might not.
-#include "platform/event.h"
-
+// The object behind an event on POSIX: an eventfd whose counter is non-zero
+// exactly while the event is signalled, so poll() sees a signalled event as
+// readable; and the waits on events.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -16,40 +10,29 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/event.h"
+#include "platform/event_object.h"
 #include "platform/posix/descriptor.h"
 
 namespace platform {
 
-Event::~Event() { Close(); }
-
-bool Event::Create(bool signalled) {
-  Close();
-  handle_ = HandleOfDescriptor<WaitHandleKind>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!handle_.Valid()) return false;
-  set_.store(false, std::memory_order_seq_cst);
-  if (signalled) Set();
-  return true;
+WaitHandle NewEventObject() {
+  return HandleOfDescriptor<WaitHandleKind>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
 }
 
-void Event::Set() {
-  if (set_.load(std::memory_order_seq_cst) || !handle_.Valid()) return;
-  std::lock_guard<std::mutex> lock(change_);
-  if (set_.load(std::memory_order_seq_cst)) return;
+void SignalEventObject(WaitHandle object) {
   std::uint64_t one = 1;
-  ssize_t ignored = write(DescriptorOf(handle_), &one, sizeof one);
+  ssize_t ignored = write(DescriptorOf(object), &one, sizeof one);
   (void)ignored;
-  set_.store(true, std::memory_order_seq_cst);
 }
 
-void Event::Reset() {
-  if (!set_.load(std::memory_order_seq_cst) || !handle_.Valid()) return;
-  std::lock_guard<std::mutex> lock(change_);
-  if (!set_.load(std::memory_order_seq_cst)) return;
-  set_.store(false, std::memory_order_seq_cst);
+void ClearEventObject(WaitHandle object) {
   std::uint64_t value = 0;
-  ssize_t ignored = read(DescriptorOf(handle_), &value, sizeof value);
+  ssize_t ignored = read(DescriptorOf(object), &value, sizeof value);
   (void)ignored;
 }
+
+void CloseEventObject(WaitHandle object) { close(DescriptorOf(object)); }
 
 bool Event::Wait(int ms) const {
   if (IsSet()) return true;
@@ -77,27 +60,10 @@ bool Event::WaitMicroseconds(long us) const {
   return ppoll(&p, 1, &limit, nullptr) > 0 || IsSet();
 }
 
-void Event::Close() {
-  if (handle_.Valid()) {
-    close(DescriptorOf(handle_));
-    handle_ = WaitHandle();
-  }
-  set_.store(false, std::memory_order_seq_cst);
-}
-
-}  // namespace platform
-
-namespace platform {
-
 int WaitAnyEvent(std::initializer_list<const Event*> events, int ms) {
   const std::int64_t deadline = MonotonicMs() + (ms > 0 ? ms : 0);
   for (;;) {
-    int mask = 0;
-    int bit = 1;
-    for (const Event* e : events) {
-      if (e != nullptr && e->IsSet()) mask |= bit;
-      bit <<= 1;
-    }
+    const int mask = SetEventsMask(events);
     if (mask != 0) return mask;
     const std::int64_t left = deadline - MonotonicMs();
     if (left <= 0) return 0;

@@ -1,43 +1,21 @@
-// Manual-reset events over Win32 event objects, which WaitForMultipleObjects
-// watches together with sockets, ports and the console.
-//
-// The flag is sequentially consistent on purpose.  A thread that writes a
-// request (Terminate, say) and then calls Set may find the flag already set
-// and skip the call; the waiter that resets the flag and then reads the
-// request must then see it.  With acquire/release alone it might not.
+// The object behind an event on Windows: a manual-reset event object, which
+// WaitForMultipleObjects watches together with sockets, ports and the
+// console; and the waits on events.
 #include <windows.h>
 
 #include "platform/event.h"
+#include "platform/event_object.h"
 #include "platform/win32/native.h"
 
 namespace platform {
 
-Event::~Event() { Close(); }
+WaitHandle NewEventObject() { return WaitHandleOf(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
 
-bool Event::Create(bool signalled) {
-  Close();
-  handle_ = WaitHandleOf(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!handle_.Valid()) return false;
-  set_.store(false, std::memory_order_seq_cst);
-  if (signalled) Set();
-  return true;
-}
+void SignalEventObject(WaitHandle object) { SetEvent(NativeHandle(object)); }
 
-void Event::Set() {
-  if (set_.load(std::memory_order_seq_cst) || !handle_.Valid()) return;
-  std::lock_guard<std::mutex> lock(change_);
-  if (set_.load(std::memory_order_seq_cst)) return;
-  SetEvent(NativeHandle(handle_));
-  set_.store(true, std::memory_order_seq_cst);
-}
+void ClearEventObject(WaitHandle object) { ResetEvent(NativeHandle(object)); }
 
-void Event::Reset() {
-  if (!set_.load(std::memory_order_seq_cst) || !handle_.Valid()) return;
-  std::lock_guard<std::mutex> lock(change_);
-  if (!set_.load(std::memory_order_seq_cst)) return;
-  set_.store(false, std::memory_order_seq_cst);
-  ResetEvent(NativeHandle(handle_));
-}
+void CloseEventObject(WaitHandle object) { CloseHandle(NativeHandle(object)); }
 
 bool Event::Wait(int ms) const {
   if (IsSet()) return true;
@@ -57,18 +35,6 @@ bool Event::WaitMicroseconds(long us) const {
   return IsSet();
 }
 
-void Event::Close() {
-  if (handle_.Valid()) {
-    CloseHandle(NativeHandle(handle_));
-    handle_ = WaitHandle();
-  }
-  set_.store(false, std::memory_order_seq_cst);
-}
-
-}  // namespace platform
-
-namespace platform {
-
 int WaitAnyEvent(std::initializer_list<const Event*> events, int ms) {
   HANDLE handles[MAXIMUM_WAIT_OBJECTS];
   DWORD n = 0;
@@ -83,13 +49,7 @@ int WaitAnyEvent(std::initializer_list<const Event*> events, int ms) {
   } else {
     Sleep(wait);
   }
-  int mask = 0;
-  int bit = 1;
-  for (const Event* e : events) {
-    if (e != nullptr && e->IsSet()) mask |= bit;
-    bit <<= 1;
-  }
-  return mask;
+  return SetEventsMask(events);
 }
 
 }  // namespace platform
