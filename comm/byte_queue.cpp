@@ -3,6 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// How far ahead of its puts the producer asks for the block's lines, and
+// for how many: about one door text's worth, a few texts ahead.
+constexpr std::size_t kAheadBytes = 1024;
+constexpr std::size_t kAheadLines = 4;
+constexpr std::size_t kLineBytes = 64;
+
+// Asks for the line at `p` to be written soon.  The consumer on another
+// processor read it last, so a store to it waits for that copy to be taken
+// away; asked for early, that happens while the producer does other work.
+// Every x86-64 processor knows the instruction for it (PREFETCHW); the
+// compiler's own hint would only ask for reading there.
+inline void WantForWriting(const std::uint8_t* p) {
+#if defined(__x86_64__)
+  __asm__("prefetchw %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p, 1, 3);
+#endif
+}
+
+}  // namespace
+
 ByteQueue::ByteQueue(std::int32_t capacity)
     : capacity_(std::max<std::int32_t>(capacity, 0)),
       data_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity_))),
@@ -26,7 +49,10 @@ std::int32_t ByteQueue::Put(const void* source, std::int32_t count) {
   const auto* from = static_cast<const std::uint8_t*>(source);
   std::memcpy(data_.get() + at, from, first);
   std::memcpy(data_.get(), from + first, static_cast<std::size_t>(n) - first);
-  stored_.store(stored + static_cast<std::uint64_t>(n), std::memory_order_release);
+  const std::uint64_t next = stored + static_cast<std::uint64_t>(n);
+  for (std::size_t line = 0; line < kAheadLines; ++line)
+    WantForWriting(data_.get() + At(next + kAheadBytes + line * kLineBytes));
+  stored_.store(next, std::memory_order_release);
   return n;
 }
 

@@ -1,5 +1,7 @@
 #include "comm/queued_comm.h"
 
+#include <algorithm>
+
 #include "platform/wait.h"
 
 namespace {
@@ -44,14 +46,15 @@ void QueuedComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t&
   // Only under back-pressure: the caller is not taking what was sent as
   // fast as the door queues it.
   if (SendBuffer->Free() < count) {
-    while (SendBuffer->Free() < count) {
-      SenderWaiting.store(true);
+    const std::int32_t wanted = std::max(count, std::min(SendRoomWanted, SendBuffer->Capacity()));
+    while (SendBuffer->Free() < wanted) {
+      SenderWaitingFor.store(wanted);
       platform::ResetInputWake();
       std::atomic_thread_fence(std::memory_order_seq_cst);
-      if (SendBuffer->Free() >= count || !Carrier()) break;
+      if (SendBuffer->Free() >= wanted || !Carrier()) break;
       platform::WaitForWake(kSendRoomWaitMs);
     }
-    SenderWaiting.store(false);
+    SenderWaitingFor.store(0);
   }
   // No lock: the main thread is the queue's only producer.
   sent = SendBuffer->Put(buffer, count);
@@ -112,9 +115,12 @@ void QueuedComm::PauseCom(bool closeLine) {
 
 void QueuedComm::SendRoomMade() {
   // Pairs with the main thread's note that it waits, then its look at the
-  // room (SendBlock).
+  // room (SendBlock): it finds the room, or this finds its note.  Only this
+  // thread makes room meanwhile, so the room looked at here only grows.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (SenderWaiting.exchange(false)) platform::SetInputWake();
+  const std::int32_t wanted = SenderWaitingFor.load();
+  if (wanted > 0 && SendBuffer->Free() >= wanted && SenderWaitingFor.exchange(0) != 0)
+    platform::SetInputWake();
 }
 
 bool QueuedComm::TakeReaderStall() {

@@ -75,7 +75,7 @@ class QueuedComm : public CommObject {
   // was waiting for room (then it must be woken); clears the note.
   bool TakeReaderStall();
   // The sending thread took bytes out of SendBuffer: a main thread waiting
-  // for room is woken.
+  // for room is woken once the room it waits for is there.
   void SendRoomMade();
 
   std::unique_ptr<ByteQueue> RecvBuffer;
@@ -90,8 +90,13 @@ class QueuedComm : public CommObject {
   // The receiving thread found RecvBuffer full and waits for the door to
   // take bytes.
   bool ReaderStalled = false;  // under RecvLock
-  // The main thread waits in SendBlock for room in SendBuffer.
-  std::atomic<bool> SenderWaiting{false};
+  // The main thread waits in SendBlock until SendBuffer has this much room
+  // (0: it does not wait); SendRoomMade wakes it once there is.
+  std::atomic<std::int32_t> SenderWaitingFor{0};
+  // Once the main thread has to wait for room, it waits for at least this
+  // much (up to the queue's capacity), so that the sending thread wakes it
+  // once for many texts rather than for every one.  0: for the text alone.
+  std::int32_t SendRoomWanted = 0;
   // A sending thread that lets the queue fill sets this: then SendBlock
   // sets SendWake only once SendBuffer holds this many bytes.  0: at every
   // put.

@@ -30,11 +30,14 @@ class TelnetComm : public ReaderWriterComm {
  public:
   static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
   static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
-  // The send queue holds two of the writer's blocks, so the door can fill
-  // one while the other goes out.
-  static constexpr std::int32_t kSendBufferBytes = 131072;
+  // The send queue holds four of the writer's blocks: while the door
+  // streams, the writer is woken once half of it is queued and then sends
+  // block after block, and the door, once it has to wait for room, waits
+  // for half of it too.  Each wake of a thread on another processor costs
+  // the one that wakes it more than a block's copy.
+  static constexpr std::int32_t kSendBufferBytes = 262144;
 
-  TelnetComm() : ReaderWriterComm(kSendBufferBytes) {}
+  TelnetComm() : ReaderWriterComm(kSendBufferBytes) { SendRoomWanted = kSendBufferBytes / 2; }
   ~TelnetComm() override;
 
   void OpenHandle(CommHandle handle) override;

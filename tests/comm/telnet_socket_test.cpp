@@ -89,9 +89,12 @@ TEST_F(TelnetSocketLine, BytesGoBothWaysAtOnce) {
 }
 
 // The writer finds the socket full while the caller does not read, waits
-// for room, and goes on once the caller reads again: nothing lost.
+// for room, and goes on once the caller reads again: nothing lost.  More
+// than a socket's send buffer grows to (4 MiB on Linux) and the line's
+// queue and staging block together.
 TEST_F(TelnetSocketLine, ACallerWhoStopsReadingThenReadsGetsEverything) {
-  const std::string bytes = Plain(4 * 1024 * 1024, 3);
+  const std::string bytes =
+      Plain(4 * 1024 * 1024 + 2 * (TelnetComm::kSendBufferBytes + TelnetComm::kStagingBytes), 3);
   std::atomic<bool> done{false};
   std::thread door([&] {
     for (std::size_t at = 0; at < bytes.size(); at += 8192) {
@@ -106,7 +109,7 @@ TEST_F(TelnetSocketLine, ACallerWhoStopsReadingThenReadsGetsEverything) {
   while (line_.CanSend(8192) && !done && platform::MonotonicMs() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_FALSE(done.load()) << "four mebibytes went out with nobody reading";
+  EXPECT_FALSE(done.load()) << bytes.size() << " bytes went out with nobody reading";
   const std::string got = caller_.ReadUntil(kEnd);
   door.join();
   EXPECT_TRUE(got == bytes) << got.size();
