@@ -48,6 +48,12 @@ std::string Pattern(std::size_t n) {
   return s;
 }
 
+// The telnet line with a look at whether the door waits for room.
+class WatchedTelnetComm : public TelnetComm {
+ public:
+  bool DoorWaitsForRoom() const { return SenderWaitingFor.load() > 0; }
+};
+
 class TelnetLine : public ::testing::Test {
  protected:
   void Open(int bufferBytes = 0) {
@@ -96,7 +102,7 @@ class TelnetLine : public ::testing::Test {
     CloseDescriptor(doorFd_);
   }
 
-  TelnetComm comm_;
+  WatchedTelnetComm comm_;
   std::vector<int> lineThreads_;  // the reader and the writer
   int doorFd_ = -1;
   std::unique_ptr<TelnetPeer> peer_;
@@ -303,7 +309,7 @@ TEST_F(TelnetLine, CallerThatStopsReadingBlocksSendBlockUntilTheCarrierDrops) {
     finished = true;
   });
   // The queue fills: the door's next block has no room and waits.
-  ASSERT_TRUE(WaitUntil([&] { return !comm_.CanSend(8192); }, kHangMs));
+  ASSERT_TRUE(WaitUntil([&] { return comm_.DoorWaitsForRoom(); }, kHangMs));
   EXPECT_FALSE(finished.load());
   EXPECT_GT(queued.load(), 0);
   EXPECT_TRUE(comm_.Carrier());
