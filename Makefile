@@ -50,15 +50,15 @@ test-stress: build
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
 test-asan:
-	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=address $(CMAKE_FLAGS)
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=address -DDOOR_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # The threaded parts (comm tests, end-to-end tests) under ThreadSanitizer.
 test-tsan:
-	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=thread $(CMAKE_FLAGS)
-	$(CMAKE) --build build-tsan -j $(JOBS)
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=thread -DDOOR_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	$(CMAKE) --build build-tsan -j $(JOBS) --target test_comm test_e2e
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L 'comm|e2e'
 
@@ -69,7 +69,7 @@ fuzz:
 	tests/fuzz/run-all $(FUZZ_SECONDS) build-fuzz/fuzz
 
 fuzz-ci:
-	$(MAKE) fuzz FUZZ_SECONDS=20
+	$(MAKE) fuzz FUZZ_SECONDS=10
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -103,6 +104,8 @@ std::string Name(Transport t) {
   }
   return "?";
 }
+
+void PrintTo(Transport t, std::ostream* os) { *os << Name(t); }
 
 // The door's two descriptors and the board's ends of the same line.  With
 // a socket or a terminal the door's two are one open file (as 0 and 1 are

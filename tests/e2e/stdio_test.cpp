@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "comm/stdio_comm.h"
@@ -41,6 +42,18 @@ const std::string kBoardMarker = "<the board again>";
 // one left as it was made (line editing, echo, signal keys), which the door
 // must put in raw mode for the session and give back as it found it.
 enum class Transport { Pipes, SocketPair, Terminal, CookedTerminal };
+
+std::string Name(Transport t) {
+  switch (t) {
+    case Transport::Pipes: return "Pipes";
+    case Transport::SocketPair: return "SocketPair";
+    case Transport::Terminal: return "Terminal";
+    case Transport::CookedTerminal: return "CookedTerminal";
+  }
+  return "?";
+}
+
+void PrintTo(Transport t, std::ostream* os) { *os << Name(t); }
 
 // The caller's connection as the board holds it: the door's two ends
 // (handed over as standard input and output, and kept open by the board as
@@ -262,13 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, StdioE2E,
                          ::testing::Values(Transport::Pipes, Transport::SocketPair,
                                            Transport::Terminal, Transport::CookedTerminal),
                          [](const ::testing::TestParamInfo<Transport>& param) {
-                           switch (param.param) {
-                             case Transport::Pipes: return "Pipes"s;
-                             case Transport::SocketPair: return "SocketPair"s;
-                             case Transport::Terminal: return "Terminal"s;
-                             case Transport::CookedTerminal: return "CookedTerminal"s;
-                           }
-                           return "Unknown"s;
+                           return Name(param.param);
                          });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // screen rows out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,9 @@ struct EmulatorCase {
   int attribute;                                  // TextAttribute afterwards
   std::vector<std::pair<int, std::string>> rows;  // screen rows afterwards
 };
+
+// Names the case in the test's listing.
+void PrintTo(const EmulatorCase& c, std::ostream* os) { *os << c.name; }
 
 class AnsiEmulatorTable : public ::testing::TestWithParam<EmulatorCase> {
  protected:
@@ -160,6 +164,9 @@ struct WindowCase {
   int row;
 };
 
+// Names the case in the test's listing.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
 class AnsiWindowTable : public ::testing::TestWithParam<WindowCase> {
  protected:
   void SetUp() override {
@@ -271,6 +278,8 @@ struct ParamCase {
   std::vector<int> values;  // NextParam results, in order, until empty
   int afterEmpty;           // one more call on the empty text
 };
+
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.params); }
 
 class NextParamTable : public ::testing::TestWithParam<ParamCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 
 #include "screen/console_window.h"
 #include "support/console_picture.h"
@@ -15,6 +16,8 @@ struct LinesCase {
   bool visible;
   int percent;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << "lines " << c.start << '-' << c.end; }
 
 class CursorLinesTable : public ::testing::TestWithParam<LinesCase> {
  protected:

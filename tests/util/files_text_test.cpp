@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct TextCase {
   std::size_t capacity;
   std::vector<std::string> lines;
 };
+
+// Names the case in the test's listing.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class TextFileTable : public ::testing::TestWithParam<TextCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "screen/console_window.h"
@@ -24,6 +25,9 @@ struct LocalPipeCase {
   std::uint8_t firstCellAttr;  // attribute of column 1 when something shows
   std::uint8_t attribute;      // TextAttribute afterwards
 };
+
+// Names the case in the test's listing.
+void PrintTo(const LocalPipeCase& c, std::ostream* os) { *os << c.name; }
 
 class LocalWritePipeTable : public ::testing::TestWithParam<LocalPipeCase> {
  protected:

@@ -2,6 +2,7 @@
 // shows for the same write.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/io/output.h"
@@ -55,6 +56,8 @@ struct LineCase {
   std::string ending;  // what follows the text on the line
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.length << " characters"; }
+
 class DoorWriteLnTable : public DoorOutput, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(DoorWriteLnTable, JoinsTextAndLineEndWithin255) {
@@ -94,6 +97,9 @@ struct PipeWriteCase {
   std::string sent;
   std::string shown;  // row 1
 };
+
+// Names the case in the test's listing.
+void PrintTo(const PipeWriteCase& c, std::ostream* os) { *os << c.name; }
 
 class DoorWritePipeTable : public DoorOutput,
                            public ::testing::WithParamInterface<PipeWriteCase> {};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "door/io/pipe.h"
@@ -29,6 +30,9 @@ struct ColourCase {
   std::string sent;
   std::uint8_t attribute;
 };
+
+// Names the case in the test's listing.
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourRoutines : public ::testing::TestWithParam<ColourCase> {
  protected:
@@ -96,6 +100,8 @@ struct PipeCase {
   std::string sent;
   std::uint8_t attribute;  // from 0x07
 };
+
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.window); }
 
 class PipeCodeTable : public ::testing::TestWithParam<PipeCase> {
  protected:
