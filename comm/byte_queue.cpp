@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kAheadBytes = 1024;
 constexpr std::size_t kAheadLines = 4;
 constexpr std::size_t kLineBytes = 64;
+// Smaller queues are not asked ahead for: their whole block is a few lines.
+constexpr std::size_t kAheadMinCapacity = 2 * kAheadBytes;
 
 // Asks for the line at `p` to be written soon.  The consumer on another
 // processor read it last, so a store to it waits for that copy to be taken
@@ -43,15 +45,23 @@ std::int32_t ByteQueue::Put(const void* source, std::int32_t count) {
   const auto n = static_cast<std::int32_t>(
       std::min(capacity - (stored - takenSeen_), static_cast<std::uint64_t>(count)));
   if (n <= 0) return 0;
-  const std::size_t at = At(stored);
-  const std::size_t first =
-      std::min(static_cast<std::size_t>(n), static_cast<std::size_t>(capacity_) - at);
+  const std::size_t at = storeAt_;
+  const auto size = static_cast<std::size_t>(capacity_);
+  const std::size_t first = std::min(static_cast<std::size_t>(n), size - at);
   const auto* from = static_cast<const std::uint8_t*>(source);
   std::memcpy(data_.get() + at, from, first);
-  std::memcpy(data_.get(), from + first, static_cast<std::size_t>(n) - first);
+  if (first < static_cast<std::size_t>(n))
+    std::memcpy(data_.get(), from + first, static_cast<std::size_t>(n) - first);
   const std::uint64_t next = stored + static_cast<std::uint64_t>(n);
-  for (std::size_t line = 0; line < kAheadLines; ++line)
-    WantForWriting(data_.get() + At(next + kAheadBytes + line * kLineBytes));
+  // n is at most the capacity: one step back round the end at most.
+  storeAt_ = at + static_cast<std::size_t>(n) >= size ? at + static_cast<std::size_t>(n) - size
+                                                      : at + static_cast<std::size_t>(n);
+  if (size >= kAheadMinCapacity) {
+    for (std::size_t line = 0; line < kAheadLines; ++line) {
+      const std::size_t ahead = storeAt_ + kAheadBytes + line * kLineBytes;
+      WantForWriting(data_.get() + (ahead >= size ? ahead - size : ahead));
+    }
+  }
   stored_.store(next, std::memory_order_release);
   return n;
 }
@@ -93,4 +103,5 @@ void ByteQueue::Clear() {
   stored_.store(0);
   taken_.store(0);
   takenSeen_ = 0;
+  storeAt_ = 0;
 }

@@ -92,5 +92,8 @@ class ByteQueue {
   alignas(kCacheLine) std::atomic<std::uint64_t> stored_{0};
   // The producer's own: taken_ as it last read it.
   std::uint64_t takenSeen_ = 0;
+  // The producer's own: where in the block the next byte goes (stored_
+  // modulo the capacity, kept so that a put divides nothing).
+  std::size_t storeAt_ = 0;
   alignas(kCacheLine) std::atomic<std::uint64_t> taken_{0};
 };
