@@ -24,12 +24,12 @@ constexpr std::size_t kAnswersCap = 4096;
 // size, so a long output must leave in large sends; and every wake of the
 // writer costs the door's thread a wake of another processor.  When the
 // writer comes for the queue and finds the door streaming (kStreamBytes or
-// more waiting, less than a staging block), it lets the queue fill to
+// more waiting, less than kCoalesceBytes), it lets the queue fill to
 // kCoalesceBytes (half of it): it sleeps until the door has queued that
 // much, for at most kSettleMicroseconds, so the tail of an output that
-// stops short waits no longer than that, and then sends block after block
-// while a whole one is queued.  A short output (an echo, a menu) is not
-// held at all: it leaves as soon as the writer sees it.
+// stops short waits no longer than that, and then takes all that is queued
+// at once.  A short output (an echo, a menu) is not held at all: it leaves
+// as soon as the writer sees it.
 constexpr std::int32_t kStreamBytes = 1024;
 constexpr std::int32_t kCoalesceBytes = TelnetComm::kSendBufferBytes / 2;
 constexpr long kSettleMicroseconds = 100;
@@ -186,7 +186,8 @@ void TelnetComm::ReceiveOnce() {
 // as many sends as the socket takes; a short send keeps the unsent tail, so
 // no doubled 255 is ever split or sent twice.
 void TelnetComm::WriterLoop() {
-  static_assert(kCoalesceBytes >= kStagingBytes);
+  // The staging block is the queue's scratch block.
+  static_assert(kStagingBytes <= kSendBufferBytes);
   std::uint8_t* const staging = SendBuffer->Scratch();
   std::int32_t head = 0;
   std::int32_t tail = 0;
@@ -237,7 +238,7 @@ void TelnetComm::WriterLoop() {
 
 void TelnetComm::SettleStream() {
   const std::int32_t seen = SendBuffer->Used();
-  if (seen < kStreamBytes || seen >= kStagingBytes) return;
+  if (seen < kStreamBytes || seen >= kCoalesceBytes) return;
   SendWakeAt.store(kCoalesceBytes);
   SendWake->Reset();
   // A put that found the old threshold set SendWake before the reset; the

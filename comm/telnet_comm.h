@@ -28,14 +28,16 @@
 
 class TelnetComm : public ReaderWriterComm {
  public:
-  static constexpr std::int32_t kReceiveBytes = 1024;   // most taken by one receive
-  static constexpr std::int32_t kStagingBytes = 65521;  // the writer's escaped block
-  // The send queue holds four of the writer's blocks: while the door
-  // streams, the writer is woken once half of it is queued and then sends
-  // block after block, and the door, once it has to wait for room, waits
-  // for half of it too.  Each wake of a thread on another processor costs
-  // the one that wakes it more than a block's copy.
+  static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one receive
+  // While the door streams, the writer is woken once half of the send
+  // queue is queued and then takes all that is queued, escaped into its
+  // staging block (the queue's scratch block, as large as the queue), and
+  // sends that in as few sends as the socket takes; the door, once it has
+  // to wait for room, waits for half the queue.  Each wake of a thread on
+  // another processor, and each send (it wakes the caller's side), costs
+  // more than a block's copy.
   static constexpr std::int32_t kSendBufferBytes = 262144;
+  static constexpr std::int32_t kStagingBytes = kSendBufferBytes;  // the writer's escaped block
 
   TelnetComm() : ReaderWriterComm(kSendBufferBytes) { SendRoomWanted = kSendBufferBytes / 2; }
   ~TelnetComm() override;
