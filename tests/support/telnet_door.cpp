@@ -88,7 +88,10 @@ bool WaitUntilStuck(int pid, int callerFd, int ms) {
   const long long start = NowMs();
   while (NowMs() - start < ms) {
     const int before = UnreadBytes(callerFd);
-    const ThreadActivity activity = WatchProcess(pid, kSettledMs);
+    // The main thread is the one that makes the output.  Only it is
+    // watched: a sanitizer's or an emulator's own threads in the process
+    // may be busy at any time, and say nothing about the door.
+    const ThreadActivity activity = WatchThreads(pid, {pid}, kSettledMs);
     if (before > 0 && UnreadBytes(callerFd) == before &&
         activity.runningLooks * 4 <= activity.samples) {
       return true;

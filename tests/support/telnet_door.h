@@ -56,8 +56,9 @@ int CyclesPastEveryBuffer();
 
 // Waits (at most `ms`) until door `pid`, writing to a caller who reads
 // nothing on `callerFd`, is stuck on its full line: what waits unread at
-// the caller stays the same while the door's threads are found asleep, not
-// running or waiting to run.  False when the deadline came first.
+// the caller stays the same while the door's main thread (the one that
+// makes the output) is found asleep, not running or waiting to run.  False
+// when the deadline came first.
 bool WaitUntilStuck(int pid, int callerFd, int ms);
 
 // After the door has ended: the board writes a marker on its end of the
