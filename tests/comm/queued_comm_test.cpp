@@ -87,16 +87,21 @@ void FillAndBlock(HandFedLine& line, std::int32_t count, Blocked& blocked) {
   ASSERT_TRUE(WaitUntil([&] { return line.WaitingFor() != 0; }, kHangMs));
 }
 
+// The door, once room is made, puts its whole text and waits no more.
+void ExpectTheDoorGoesOn(HandFedLine& line, Blocked& blocked, std::int32_t count) {
+  EXPECT_TRUE(WaitUntil([&] { return blocked.done.load(); }, kHangMs));
+  blocked.door.join();
+  EXPECT_EQ(blocked.sent, count);
+  EXPECT_EQ(line.WaitingFor(), 0);
+}
+
 TEST(QueuedCommRoom, TheDoorGoesOnOnceItsTextFits) {
   HandFedLine line(0);
   Blocked blocked;
   FillAndBlock(line, 100, blocked);
   EXPECT_EQ(line.WaitingFor(), 100);
   line.Take(100);
-  EXPECT_TRUE(WaitUntil([&] { return blocked.done.load(); }, kHangMs));
-  blocked.door.join();
-  EXPECT_EQ(blocked.sent, 100);
-  EXPECT_EQ(line.WaitingFor(), 0);
+  ExpectTheDoorGoesOn(line, blocked, 100);
 }
 
 TEST(QueuedCommRoom, ADriverThatWantsMoreRoomLetsTheDoorGoOnOnlyOnceItIsThere) {
@@ -112,10 +117,7 @@ TEST(QueuedCommRoom, ADriverThatWantsMoreRoomLetsTheDoorGoOnOnlyOnceItIsThere) {
   EXPECT_EQ(line.WaitingFor(), 2048);
   EXPECT_FALSE(blocked.done.load());
   line.Take(1048);
-  EXPECT_TRUE(WaitUntil([&] { return blocked.done.load(); }, kHangMs));
-  blocked.door.join();
-  EXPECT_EQ(blocked.sent, 100);
-  EXPECT_EQ(line.WaitingFor(), 0);
+  ExpectTheDoorGoesOn(line, blocked, 100);
 }
 
 // Asking for more room than the queue holds never waits for more than the
@@ -126,9 +128,7 @@ TEST(QueuedCommRoom, TheRoomWantedIsAtMostTheQueue) {
   FillAndBlock(line, 10, blocked);
   EXPECT_EQ(line.WaitingFor(), kQueueBytes);
   line.Take(kQueueBytes);
-  EXPECT_TRUE(WaitUntil([&] { return blocked.done.load(); }, kHangMs));
-  blocked.door.join();
-  EXPECT_EQ(blocked.sent, 10);
+  ExpectTheDoorGoesOn(line, blocked, 10);
 }
 
 }  // namespace
