@@ -37,7 +37,6 @@ bool ProcessIsHalting();
 
 // The exit code HaltProcess will end with; an exit procedure may replace it.
 void SetExitCode(int code);
-int ExitCodeInForce();
 
 // SIGTERM, SIGHUP and SIGINT are recorded and acted on by the main thread at
 // its next wait (see wait.h): the process then halts with 128 + signal number.
