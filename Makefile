@@ -28,11 +28,13 @@ build: configure
 # Local mode on this terminal, with the sample configuration beside the binary.
 # Builds the door alone, not the tests and benchmarks.  Ctrl-C (or SIGTERM,
 # or the terminal closed) ends the door through its own clean-up, and that
-# is the sysop's way out, not a failure of make.
+# is the sysop's way out, not a failure: the shell waits for the door (the
+# signal reaches make and the shell as well), and the door's exit code for
+# the signal is a quiet end, so make says nothing after the door.
 run: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target ansi
 	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
-	@echo "$(BUILD)/ansi /L"; status=0; $(BUILD)/ansi /L || status=$$?; \
+	@echo "$(BUILD)/ansi /L"; trap : INT TERM HUP; status=0; $(BUILD)/ansi /L || status=$$?; \
 	  case $$status in 129|130|143) status=0 ;; esac; exit $$status
 
 # A stand-in board on 127.0.0.1:2323: `telnet 127.0.0.1 2323` reaches the door.
