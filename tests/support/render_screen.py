@@ -16,7 +16,10 @@ Commands on standard input, one per line, answered on standard output:
 """
 import sys
 
-import pyte
+try:
+    import pyte
+except ImportError:
+    sys.exit("render_screen.py: Python's pyte is not installed (Debian: apt-get install python3-pyte)")
 
 CODES = {
     "default": ".", "black": "0", "red": "1", "green": "2", "brown": "3",
