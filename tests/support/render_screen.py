@@ -27,7 +27,6 @@ Commands on standard input, one per line, answered on standard output:
 import sys
 
 import pyte
-from pyte import charsets
 
 CODES = {
     "default": ".", "black": "0", "red": "1", "green": "2", "brown": "3",
@@ -58,7 +57,7 @@ def show(screen):
 
 
 def charset_name(charset):
-    for name, table in charsets.MAPS.items():
+    for name, table in pyte.charsets.MAPS.items():
         if table is charset:
             return name
     return "?"
