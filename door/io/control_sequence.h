@@ -55,8 +55,8 @@ class ControlSequence {
   std::string_view Intermediates() const { return Bytes(parameterCount_, stored_); }
   std::uint8_t Final() const { return final_; }
   // False when a parameter byte came after an intermediate byte (ECMA-48
-  // allows none there): the sequence ended where it should, but what it
-  // holds names nothing.
+  // allows none there), or anything but the letter after ESC [ [: the
+  // sequence ended where it should, but what it holds names nothing.
   bool WellFormed() const { return wellFormed_; }
 
  private:
