@@ -1,13 +1,13 @@
 // Reading the four-line configuration file at start-up.
 #include "door/config_file.h"
 
+#include <string>
 #include <string_view>
 
 #include "door/records.h"
+#include "door/startup_failure.h"
 #include "platform/process.h"
-#include "util/alert.h"
 #include "util/files.h"
-#include "util/local_write.h"
 #include "util/strings.h"
 
 namespace {
@@ -24,10 +24,23 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
-[[noreturn]] void FailStartup(std::string_view message, int code) {
-  LocalWritePipe(message);
-  AlertTune();
-  platform::HaltProcess(code);
+// A configuration file that is there but cannot be taken.
+[[noreturn]] void RefuseConfig(const std::string& where, const GuardedFile& file) {
+  const std::string plain = where + " is " + FileTypeWords(file.type) + ", not a plain file";
+  switch (file.fault) {
+    case OpenFault::NotPlain:
+      StartupFailure("|07% |03u|11nable to find |07" + DoorSettings.ConfigFileName + "|11!\r\n",
+                     plain, exitcode::ConfigMissing);
+    case OpenFault::TooLarge:
+      StartupFailure("|07% |03c|11onfig file too large!  read the docs!\r\n",
+                     where + " holds more than " + std::to_string(kMaxTextFileBytes) + " bytes",
+                     exitcode::ConfigBad);
+    case OpenFault::Directory:
+      StartupFailure(kFileAccessErrorText, plain, exitcode::FileUnreadable);
+    case OpenFault::Unreadable:
+    case OpenFault::None: break;
+  }
+  StartupFailure(kFileAccessErrorText, where + " could not be opened", exitcode::FileUnreadable);
 }
 
 }  // namespace
@@ -64,14 +77,18 @@ void StoreConfig(const ConfigParse& parsed) {
 
 ConfigLines ReadConfigFile() {
   const std::string& name = DoorSettings.ConfigFileName;
+  // Looked up in the current directory, the door's own folder (DoorInit).
+  const std::string where = platform::CurrentDirectory() + name;
   if (!FileIsPresent(name)) {
-    FailStartup("|07% |03u|11nable to find |07" + name + "|11!\r\n", exitcode::ConfigMissing);
+    StartupFailure("|07% |03u|11nable to find |07" + name + "|11!\r\n",
+                   "looked for it beside the door, as " + where, exitcode::ConfigMissing);
   }
-  TextFile file = OpenWithRetry(name);
-  ConfigParse parsed = ParseConfigText(file);
+  GuardedFile opened = OpenWithRetry(name);
+  if (opened.fault != OpenFault::None) RefuseConfig(where, opened);
+  ConfigParse parsed = ParseConfigText(opened.text);
   switch (parsed.fault) {
-    case ConfigFault::TooFewLines: FailStartup(kTooFewLinesText, exitcode::ConfigBad);
-    case ConfigFault::BadDropType: FailStartup(kBadDropTypeText, exitcode::ConfigBad);
+    case ConfigFault::TooFewLines: StartupFailure(kTooFewLinesText, "", exitcode::ConfigBad);
+    case ConfigFault::BadDropType: StartupFailure(kBadDropTypeText, "", exitcode::ConfigBad);
     case ConfigFault::None: break;
   }
   StoreConfig(parsed);

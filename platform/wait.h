@@ -33,6 +33,11 @@ void WaitForInput(int ms);
 // the process from here.
 void SleepMs(int ms);
 
+// SleepMs without bringing the sysop's picture up to date first (the hook
+// above is not called): for the start-up's file opens, which come before
+// anything is drawn.  A pending signal halts the process from here.
+void PauseMs(int ms);
+
 // Wait up to `ms` for the input wake event alone (the keyboard is not
 // looked at): for a main thread that waits on a line's thread.  A pending
 // signal halts the process from here.

@@ -128,6 +128,21 @@ void ConsoleInit(bool forceHeadless) {
 
 bool ConsoleIsHeadless() { return g_output == Output::Headless; }
 
+void ConsoleLetGoOfTerminal() {
+  if (g_output != Output::Terminal && g_output != Output::Cells) return;
+  platform::SetBeforeWaitHook(nullptr);
+  platform::SetResizeHook(nullptr);
+  platform::SetFatalSignalHook(nullptr);
+  if (g_output == Output::Cells) {
+    CellPresenterStop();
+  } else {
+    KeyboardStop();
+    platform::TerminalRestoreMode();
+  }
+  g_bellPending = false;
+  g_output = Output::Headless;
+}
+
 void PresenterFlush() {
   if (g_output == Output::Headless) {
     g_bellPending = false;

@@ -113,6 +113,12 @@ void SleepMs(int ms) {
   PollUntil(MonotonicMs() + ms, Sources::SignalsOnly);
 }
 
+void PauseMs(int ms) {
+  ActOnSignal();
+  if (ms <= 0) return;
+  PollUntil(MonotonicMs() + ms, Sources::SignalsOnly);
+}
+
 void SetInputWake() {
   if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) {
     std::uint64_t one = 1;

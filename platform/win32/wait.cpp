@@ -114,6 +114,12 @@ void SleepMs(int ms) {
   WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
 }
 
+void PauseMs(int ms) {
+  ActOnSignal();
+  if (ms <= 0) return;
+  WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
+}
+
 void SetInputWake() {
   if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) SetEvent(WakeEvent());
 }

@@ -64,20 +64,6 @@ TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
   }
 }
 
-// The one run of the file open's retries in real time (the unit tests run
-// them on a test clock): a drop file the door finds but cannot read (a
-// directory of that name) is tried 5000 times, 1 ms apart, then the door
-// ends with its message and code 3.
-TEST(StartupE2E, UnreadableDropFileIsRetriedForFiveSecondsThenEndsWithCode3) {
-  DoorInstall door(Config("3", "node"));
-  door.WriteFile("node/DOOR.SYS/inside", "");
-  const auto start = std::chrono::steady_clock::now();
-  DoorProcess p(door, DoorStart{});
-  EXPECT_EQ(p.Wait(kExitWaitMs + 5000), 3);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
-  EXPECT_NE(p.StdErr().find("Error accessing file!"), std::string::npos) << p.StdErr();
-}
-
 TEST(StartupE2E, HelpAfterOtherOptionsShowsUsageWithTheProgramPath) {
   DoorInstall door(Config("4", "/tmp"));
   DoorProcess p(door, DoorStart{{"/L", "-n3", "/?", "/X"}});

@@ -107,7 +107,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
     int out = start.stdoutFd >= 0 ? start.stdoutFd : (start.pty ? slave : outPipe[1]);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(errPipe[1], 2);
+    dup2(start.stderrFd >= 0 ? start.stderrFd : errPipe[1], 2);
     if (start.inheritFd >= 0) {
       int flags = fcntl(start.inheritFd, F_GETFD);
       fcntl(start.inheritFd, F_SETFD, flags & ~FD_CLOEXEC);

@@ -45,6 +45,7 @@ struct DoorStart {
   int inheritFd = -1;  // a descriptor the door inherits under the same number
   int stdinFd = -1;    // standard input (default /dev/null, or the pty)
   int stdoutFd = -1;   // standard output (default a pipe that is drained, or the pty)
+  int stderrFd = -1;   // standard error (default a pipe that is drained: StdErr())
   int ptyRows = 30;
   int ptyColumns = 100;
   // Another program in the door's place (the board stand-in, a telnet
