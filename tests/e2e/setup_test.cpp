@@ -248,9 +248,21 @@ TEST(SetupE2E, RefusedDropFilesAndHandlesSayWhatIsWrongAndSendNothing) {
   }
 }
 
-// A configuration file that is there but no plain file is refused at once
-// as well, with what it is.
-TEST(SetupE2E, ConfigurationThatIsNoPlainFileIsRefused) {
+// A missing configuration file is looked for beside the door, and the
+// message says where; one that is there but no plain file is refused at
+// once, with what it is.
+TEST(SetupE2E, ConfigurationMissingOrNoPlainFileIsRefused) {
+  {
+    DoorInstall door;
+    DoorStart start;
+    start.cwd = "/";  // started from elsewhere: the door looks in its own folder
+    DoorProcess p(door, start);
+    EXPECT_EQ(p.Wait(kExitWaitMs), 1);
+    EXPECT_NE(p.StdErr().find("% unable to find ansi.cfg!\n  looked for it beside the door, as " +
+                              door.Dir() + "ansi.cfg\n"),
+              std::string::npos)
+        << p.StdErr();
+  }
   {
     DoorInstall door;
     ASSERT_EQ(mkfifo((door.Dir() + "ansi.cfg").c_str(), 0600), 0);

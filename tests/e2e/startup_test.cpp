@@ -31,7 +31,11 @@ struct StartCase {
 
 TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
   const StartCase cases[] = {
-      {"missing config", "", {}, 1, "% unable to find ansi.cfg!"},
+      {"missing config says where it looked",
+       "",
+       {},
+       1,
+       "% unable to find ansi.cfg!\n  looked for it beside the door, as /"},
       {"three lines",
        "4\n/tmp\nSysop\n",
        {},
@@ -76,6 +80,20 @@ TEST(StartupE2E, HelpAfterOtherOptionsShowsUsageWithTheProgramPath) {
   EXPECT_NE(err.find("   /N<node #>       : load node <node #>"), std::string::npos) << err;
 }
 
+// The words other programs answer to do what they say, as /? does (it
+// needs the configuration too), and never start a session.
+TEST(StartupE2E, HelpWordsShowTheHelp) {
+  for (const char* word : {"--help", "-h", "/H", "--HELP"}) {
+    DoorInstall door(Config("4", "/tmp"));
+    DoorProcess p(door, DoorStart{{word}});
+    EXPECT_EQ(p.Wait(kExitWaitMs), 0) << word;
+    EXPECT_NE(p.StdErr().find("[command line help]"), std::string::npos) << word << p.StdErr();
+    EXPECT_NE(p.StdErr().find("   /G<file>         : append a line for each call to <file>"),
+              std::string::npos)
+        << p.StdErr();
+  }
+}
+
 // The version the build was configured with, as the build tree records it.
 std::string ConfiguredVersion() {
   std::ifstream in(std::string(DOOR_BINARY_DIR) + "/door-version.txt");
@@ -91,7 +109,7 @@ TEST(StartupE2E, VersionOptionPrintsTheConfiguredVersionWithoutConfigOrTerminal)
     DoorInstall door;  // no ansi.cfg: the version needs none
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    DoorStart start{{"/N2", "-v"}};
+    DoorStart start{{"/N2", pty ? "--version" : "-v"}};
     start.pty = pty;
     start.stdoutFd = out[1];
     DoorProcess p(door, start);
