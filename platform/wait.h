@@ -47,6 +47,9 @@ void WaitForWake(int ms);
 // connection changed).  Wakes a WaitForInput.
 void SetInputWake();
 // Main thread: forget earlier wakes before looking at the sources again.
+// A pending signal is one of the sources: it halts the process from here as
+// from the waits, so that a door kept busy (a caller who types without a
+// pause) ends at its next look, not only once it has nothing to do.
 void ResetInputWake();
 
 }  // namespace platform

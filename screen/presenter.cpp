@@ -46,9 +46,11 @@ void Send(const std::string& bytes) {
   if (g_output == Output::TestSink) {
     g_sink(bytes);
   } else if (g_output == Output::Terminal && !platform::TerminalWrite(bytes.data(), bytes.size())) {
-    // The terminal is gone (hung up): go on headless.
+    // The terminal is gone (hung up), or takes nothing while the door is to
+    // end: go on headless, the terminal's own mode back.
     g_output = Output::Headless;
     KeyboardStop();
+    platform::TerminalRestoreMode();
   }
 }
 

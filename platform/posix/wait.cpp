@@ -128,6 +128,7 @@ void SetInputWake() {
 }
 
 void ResetInputWake() {
+  ActOnSignal();
   if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) {
     std::uint64_t value = 0;
     ssize_t ignored = read(WakeFd(), &value, sizeof value);

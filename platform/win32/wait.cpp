@@ -125,6 +125,7 @@ void SetInputWake() {
 }
 
 void ResetInputWake() {
+  ActOnSignal();
   if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) ResetEvent(WakeEvent());
 }
 
