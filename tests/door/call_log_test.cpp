@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -94,20 +95,34 @@ TEST(CallLogLine, SummariesFollowTheOutcome) {
 // with the log named on its command line: the line in the file says it.
 class CallLogEnding : public DoorTest {
  protected:
+  // The child of a death test writes to its parent's file: where the child
+  // runs the test program again (Windows) it is told the name.
   void SetUp() override {
     DoorTest::SetUp();
+    if (const char* given = std::getenv(kLogVariable)) {
+      log_ = given;
+      return;
+    }
     std::random_device random;
     log_ =
         (fs::path(::testing::TempDir()) / ("calls_" + std::to_string(random()) + ".log")).string();
+#ifdef _WIN32
+    _putenv_s(kLogVariable, log_.c_str());
+#else
+    setenv(kLogVariable, log_.c_str(), 1);
+#endif
   }
+  static constexpr const char* kLogVariable = "DOOR_TEST_CALL_LOG";
   void TearDown() override {
-    fs::remove(log_);
+    std::error_code ignored;
+    fs::remove(log_, ignored);
     DoorTest::TearDown();
   }
   // The log's lines after `end` has ended a child process with `code`.
   std::string LineAfter(void (*end)(), int code) {
-    // A fork alone: the child must write to this test's own file, whose
-    // name a re-run of the test program would draw anew.  No thread runs.
+    // No thread runs here: a fork alone serves.  (Windows starts the test
+    // program again, which runs the cases before this one once more: the
+    // checks below must not end it.)
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::string log = log_;
     EXPECT_EXIT(
@@ -123,9 +138,13 @@ class CallLogEnding : public DoorTest {
           end();
         },
         ::testing::ExitedWithCode(code), "");
-    std::ifstream in(log_);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(log_);
+    std::string all;
+    {
+      std::ifstream in(log_);
+      all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    fs::remove(log_, ignored);
     return all;
   }
   std::string log_;
@@ -168,8 +187,7 @@ TEST_F(CallLogEnding, EachEndLeavesItsOutcome) {
     const std::string tail = " node 3 " + kind + " \"Test Caller\" " +
                              (std::string(c.outcome) == "time up" ? "3" : minutes) + " min exit " +
                              std::to_string(c.code) + ": " + c.outcome + "\n";
-    ASSERT_GE(logged.size(), 19 + tail.size()) << logged;
-    EXPECT_EQ(logged.substr(19), tail);
+    EXPECT_EQ(logged.size() > 19 ? logged.substr(19) : logged, tail);
   }
 }
 
