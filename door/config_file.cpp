@@ -24,25 +24,6 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
-// A configuration file that is there but cannot be taken.
-[[noreturn]] void RefuseConfig(const std::string& where, const GuardedFile& file) {
-  const std::string plain = where + " is " + FileTypeWords(file.type) + ", not a plain file";
-  switch (file.fault) {
-    case OpenFault::NotPlain:
-      StartupFailure("|07% |03u|11nable to find |07" + DoorSettings.ConfigFileName + "|11!\r\n",
-                     plain, exitcode::ConfigMissing);
-    case OpenFault::TooLarge:
-      StartupFailure("|07% |03c|11onfig file too large!  read the docs!\r\n",
-                     where + " holds more than " + std::to_string(kMaxTextFileBytes) + " bytes",
-                     exitcode::ConfigBad);
-    case OpenFault::Directory:
-      StartupFailure(kFileAccessErrorText, plain, exitcode::FileUnreadable);
-    case OpenFault::Unreadable:
-    case OpenFault::None: break;
-  }
-  StartupFailure(kFileAccessErrorText, where + " could not be opened", exitcode::FileUnreadable);
-}
-
 }  // namespace
 
 ConfigParse ParseConfigText(TextFile& file) {
@@ -84,7 +65,12 @@ ConfigLines ReadConfigFile() {
                    "looked for it beside the door, as " + where, exitcode::ConfigMissing);
   }
   GuardedFile opened = OpenWithRetry(name);
-  if (opened.fault != OpenFault::None) RefuseConfig(where, opened);
+  if (opened.fault != OpenFault::None) {
+    RefuseStartupFile(
+        where, opened,
+        {"|07% |03u|11nable to find |07" + name + "|11!\r\n", exitcode::ConfigMissing,
+         "|07% |03c|11onfig file too large!  read the docs!\r\n", exitcode::ConfigBad});
+  }
   ConfigParse parsed = ParseConfigText(opened.text);
   switch (parsed.fault) {
     case ConfigFault::TooFewLines: StartupFailure(kTooFewLinesText, "", exitcode::ConfigBad);

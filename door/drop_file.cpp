@@ -72,26 +72,6 @@ std::string FindDropFile(int kind, const std::string& dir, int node) {
   return "";
 }
 
-// A drop file that is there but cannot be taken.  `missing` is the
-// message of a missing file; `shown` the file as it is on disk.
-[[noreturn]] void RefuseDropFile(const std::string& missing, const std::string& shown,
-                                 const GuardedFile& file) {
-  const std::string plain = shown + " is " + FileTypeWords(file.type) + ", not a plain file";
-  switch (file.fault) {
-    case OpenFault::NotPlain: StartupFailure(missing, plain, exitcode::DropFileMissing);
-    case OpenFault::TooLarge:
-      StartupFailure("|07% |03d|11rop file too large!\r\n",
-                     shown + " holds more than " + std::to_string(kMaxTextFileBytes) +
-                         " bytes; a drop file holds a few hundred",
-                     exitcode::DropFileMissing);
-    case OpenFault::Directory:
-      StartupFailure(kFileAccessErrorText, plain, exitcode::FileUnreadable);
-    case OpenFault::Unreadable:
-    case OpenFault::None: break;
-  }
-  StartupFailure(kFileAccessErrorText, shown + " could not be opened", exitcode::FileUnreadable);
-}
-
 }  // namespace
 
 void ReadDropFile(int kind) {
@@ -109,7 +89,11 @@ void ReadDropFile(int kind) {
   const std::string onDisk = platform::ResolvePath(found);
   const std::string shown = FullPath(onDisk.empty() ? found : onDisk);
   GuardedFile opened = OpenWithRetry(found);
-  if (opened.fault != OpenFault::None) RefuseDropFile(missing, shown, opened);
+  if (opened.fault != OpenFault::None) {
+    RefuseStartupFile(shown, opened,
+                      {missing, exitcode::DropFileMissing, "|07% |03d|11rop file too large!\r\n",
+                       exitcode::DropFileMissing});
+  }
   switch (ParseDropFile(kind, opened.text)) {
     case DropFault::NoLines:
       StartupFailure("|07% |03e|11mpty drop file!\r\n",

@@ -69,3 +69,19 @@ void StartupFailure(std::string_view message, std::string_view detail, int code)
   AlertTune();
   platform::HaltProcess(code);
 }
+
+void RefuseStartupFile(const std::string& shown, const GuardedFile& file, const FileRefusal& how) {
+  const std::string plain = shown + " is " + FileTypeWords(file.type) + ", not a plain file";
+  switch (file.fault) {
+    case OpenFault::NotPlain: StartupFailure(how.notPlain, plain, how.notPlainCode);
+    case OpenFault::TooLarge:
+      StartupFailure(how.tooLarge,
+                     shown + " holds more than " + std::to_string(kMaxTextFileBytes) + " bytes",
+                     how.tooLargeCode);
+    case OpenFault::Directory:
+      StartupFailure(kFileAccessErrorText, plain, exitcode::FileUnreadable);
+    case OpenFault::Unreadable:
+    case OpenFault::None: break;
+  }
+  StartupFailure(kFileAccessErrorText, shown + " could not be opened", exitcode::FileUnreadable);
+}

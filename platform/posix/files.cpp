@@ -1,5 +1,6 @@
 // Path lookup that forgives letter case, and shared read-only file reading.
 #include "platform/files.h"
+#include "platform/file_read.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,17 +134,7 @@ FileRead ReadFileShared(const std::string& path, std::string& out, std::size_t m
     out.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
-  if (!ok) {
-    out.clear();
-    return result;
-  }
-  if (out.size() > maxBytes) {
-    out.clear();
-    result.outcome = ReadOutcome::TooLarge;
-    return result;
-  }
-  result.outcome = ReadOutcome::Read;
-  return result;
+  return EndOfRead(!ok, out, maxBytes);
 }
 
 bool AppendToFile(const std::string& path, const std::string& text, int* error) {

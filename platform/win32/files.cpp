@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/file_read.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -160,17 +161,7 @@ FileRead ReadFileShared(const std::string& path, std::string& out, std::size_t m
     out.append(buf, got);
   }
   CloseHandle(file);
-  if (!ok) {
-    out.clear();
-    return result;
-  }
-  if (out.size() > maxBytes) {
-    out.clear();
-    result.outcome = ReadOutcome::TooLarge;
-    return result;
-  }
-  result.outcome = ReadOutcome::Read;
-  return result;
+  return EndOfRead(!ok, out, maxBytes);
 }
 
 bool AppendToFile(const std::string& path, const std::string& text, int* error) {

@@ -2,10 +2,8 @@
 // end the door through its normal exit: the code is 128 + the signal
 // number, the sysop's terminal gets its mode back with the last picture
 // left readable, and what was queued for the caller still goes out.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -153,11 +151,7 @@ TEST(SignalsE2E, SignalWhileTheSysopsTerminalTakesNothingEndsTheDoor) {
   install.WriteFile(
       "node/door32.sys",
       "2\n" + std::to_string(board) + "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const auto [master, slave] = OpenPseudoTerminal();
   ASSERT_GE(slave, 0);
   const std::string before = TerminalModeOf(master);
   DoorStart start({"/N1"});

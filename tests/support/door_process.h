@@ -140,5 +140,9 @@ void CloseFd(int fd);
 // of the door: only its doors count).
 int ProcessesRunning(const std::string& path);
 
+// A pseudo-terminal of the test's own: {master, slave}, both close-on-exec;
+// {-1, -1} on failure.
+std::pair<int, int> OpenPseudoTerminal();
+
 // Terminal mode of a pty as `stty -g` would print it, for comparisons.
 std::string TerminalModeOf(int fd);
