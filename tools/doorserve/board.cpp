@@ -390,13 +390,14 @@ void Board::EndCall(Call& call, std::int64_t now) {
   record.outcome = call.outcome;
   record.console = call.console;
   record.instead = call.instead;
-  Log(CallLogLine(record));
   if (hadConsole) {
-    // The terminal is free again: what waited for it comes now.
+    // The terminal is free again: what waited for it comes now, before
+    // this call's end, in the order it happened.
     for (const std::string& line : heldLog_) platform::WriteStdErr(line);
     heldLog_.clear();
     heldLog_.shrink_to_fit();
   }
+  Log(CallLogLine(record));
   nodes_.Release(call.claim);
   Linger(call);
 }
