@@ -30,6 +30,8 @@ TEST(DoorCallLine, EachOutcomeAsTheDoorWritesIt) {
        "Sysop", 0, 0, "hung up by the sysop"},
       {"2025-03-14 21:07:55 node 255 telnet \"C\" 1 min exit 69: kicked", 255, "telnet", "C", 1, 69,
        "kicked"},
+      {"2025-03-14 21:07:55 node 1 telnet \"C\" 1 min exit 0: error", 1, "telnet", "C", 1, 0,
+       "error"},
       {"2025-03-14 21:07:55 node 3 telnet \"D\" 2 min exit 10: carrier lost", 3, "telnet", "D", 2,
        10, "carrier lost"},
       {"2025-03-14 21:07:55 node 3 telnet \"D\" 2 min exit 129: signal SIGHUP", 3, "telnet", "D", 2,
@@ -45,6 +47,7 @@ TEST(DoorCallLine, EachOutcomeAsTheDoorWritesIt) {
   for (const Case& c : cases) {
     DoorCallLine got;
     ASSERT_TRUE(ParseDoorCallLine(c.line, got)) << c.line;
+    EXPECT_EQ(got.summary, "") << c.line;
     EXPECT_EQ(got.date, "2025-03-14");
     EXPECT_EQ(got.time, "21:07:55");
     EXPECT_EQ(got.node, c.node) << c.line;
@@ -54,6 +57,16 @@ TEST(DoorCallLine, EachOutcomeAsTheDoorWritesIt) {
     EXPECT_EQ(got.exitCode, c.exitCode) << c.line;
     EXPECT_EQ(got.outcome, c.outcome) << c.line;
   }
+}
+
+TEST(DoorCallLine, SummariesFollowTheOutcome) {
+  DoorCallLine got;
+  ASSERT_TRUE(ParseDoorCallLine(
+      "2025-03-14 21:07:55 node 2 telnet \"T\" 3 min exit 0: quit; report: UTF-8; 80x25", got));
+  EXPECT_EQ(got.outcome, "quit");
+  EXPECT_EQ(got.summary, "; report: UTF-8; 80x25");
+  EXPECT_EQ(DoorOutcome("2025-03-14 21:07:55 node 2 telnet \"T\" 3 min exit 0: time up; a; b\n", 0),
+            "time up");
 }
 
 TEST(DoorCallLine, OtherLinesAreNotTaken) {
@@ -72,6 +85,7 @@ TEST(DoorCallLine, OtherLinesAreNotTaken) {
       "2025-03-14 21:07:55 node 2 telnet \"T\" 3 min exit -1: quit",
       "2025-03-14 21:07:55 node 99999999999 telnet \"T\" 3 min exit 0: quit",
       "2025-03-14 21:07:55 node 2 telnet \"T\" 3 min exit 0 quit",
+      "2025-03-14 21:07:55 node 2 telnet \"T\" 3 min exit 0: ; report",
       "doorserve: node 2 127.0.0.1:50644 14:03:07 65s exit 10 (connection lost) headless",
   };
   for (const char* line : lines) {

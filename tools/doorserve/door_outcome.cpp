@@ -50,7 +50,11 @@ bool ParseTail(std::string_view tail, DoorCallLine& out) {
       !c.Literal(": ") || c.Rest().empty()) {
     return false;
   }
-  out.outcome.assign(c.Rest());
+  const std::string_view rest = c.Rest();
+  const std::size_t summary = rest.find("; ");
+  if (summary == 0) return false;
+  out.outcome.assign(rest.substr(0, summary));
+  out.summary.assign(summary == std::string_view::npos ? std::string_view() : rest.substr(summary));
   return true;
 }
 

@@ -27,7 +27,10 @@ NodeDirectories::~NodeDirectories() {
 
 bool NodeDirectories::Open(const std::string& root, std::string* why) {
   if (!root.empty()) {
-    root_ = root;
+    // Whole, because the door reads its parameters from its own folder.
+    std::error_code ec;
+    root_ = fs::absolute(root, ec);
+    if (ec) root_ = root;
     return true;
   }
   std::random_device random;
