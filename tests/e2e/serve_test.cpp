@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,15 +282,26 @@ TEST(ServeE2E, ACallerPastTheCapIsToldAllNodesAreBusy) {
 
 // Reaps the doors a killed doorserve leaves, so that the test sees how each
 // ended: this process adopts the orphans of its descendants while it lives.
+// (qemu-user does not pass that request on; under it a door is only seen
+// to be gone.)
 class OrphanReaper {
  public:
   OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
   ~OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
-  // The exit status of `pid` once it has ended (-1 when it never did).
-  static int StatusOf(int pid) {
-    int status = -1;
-    WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kHangMs);
-    return status;
+  // Once `pid` has ended: its exit status, or -1 when it was not adopted
+  // here.  Nothing when it still runs at the end of the bound.
+  static std::optional<int> EndOf(int pid) {
+    std::optional<int> end;
+    WaitUntil(
+        [&] {
+          int status = 0;
+          const pid_t r = waitpid(pid, &status, WNOHANG);
+          if (r == pid) end = status;
+          if (r < 0 && !fs::exists("/proc/" + std::to_string(pid))) end = -1;
+          return end.has_value();
+        },
+        kHangMs);
+    return end;
   }
 };
 
@@ -310,8 +322,10 @@ TEST(ServeE2E, KilledBoardEndsItsDoorsAndLeavesNoNodeDirectory) {
   serve.Process().Signal(SIGKILL);
   EXPECT_EQ(serve.Process().Wait(kHangMs), -SIGKILL);
   for (int pid : doors) {
-    const int status = OrphanReaper::StatusOf(pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+    const std::optional<int> status = OrphanReaper::EndOf(pid);
+    ASSERT_TRUE(status.has_value()) << "door " << pid << " still runs";
+    if (*status == -1 && RunsEmulated()) continue;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP) << *status;
   }
   for (auto& peer : peers) EXPECT_TRUE(peer->WaitClosed(kHangMs));
   EXPECT_TRUE(WaitUntil([&] { return !fs::exists(nodes); }, kHangMs)) << nodes;
