@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/file_lock.h"
@@ -83,6 +84,18 @@ TEST_F(ServeNodes, ARelativeRootIsMadeWhole) {
   EXPECT_TRUE(nodes.Root().is_absolute());
   EXPECT_EQ(nodes.Root(), fs::current_path() / "relative-nodes");
   EXPECT_FALSE(nodes.Temporary());
+}
+
+TEST_F(ServeNodes, AGivenRootIsMadeOrRefused) {
+  NodeDirectories nodes;
+  std::string why;
+  ASSERT_TRUE(nodes.Open((root_ / "a" / "b").string(), &why)) << why;
+  EXPECT_TRUE(fs::is_directory(root_ / "a" / "b"));
+  std::ofstream(root_ / "file") << "x";
+  const std::string under = (root_ / "file" / "nodes").string();
+  NodeDirectories refused;
+  EXPECT_FALSE(refused.Open(under, &why));
+  EXPECT_EQ(why.rfind("--nodes " + under + ": cannot make the directory", 0), 0u) << why;
 }
 
 TEST_F(ServeNodes, ATemporaryRootGoesWithTheBoard) {

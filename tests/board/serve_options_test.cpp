@@ -131,23 +131,19 @@ TEST_F(ServeSetup, RefusesWhatCannotServe) {
   Touch(dir_ / "file");
   struct Case {
     std::string door;
-    std::string nodes;
     std::string doorLog;
     std::string why;
   };
-  const std::string file = (dir_ / "file").string();
   const std::string under = (dir_ / "file" / "x").string();
   const Case cases[] = {
-      {dir_.string(), "", "", "--door " + dir_.string() + ": is a directory"},
-      {(dir_ / "none").string(), "", "",
+      {dir_.string(), "", "--door " + dir_.string() + ": is a directory"},
+      {(dir_ / "none").string(), "",
        "--door " + (dir_ / "none").string() + ": no such file (build the door first?)"},
-      {door.string(), file, "", "--nodes " + file + ": cannot make the directory"},
-      {door.string(), "", under, "--door-log " + under + ": cannot open it to append to"},
+      {door.string(), under, "--door-log " + under + ": cannot open it to append to"},
   };
   for (const Case& c : cases) {
     ServeOptions o;
     o.door = c.door;
-    o.nodes = c.nodes;
     o.doorLog = c.doorLog;
     std::string why;
     EXPECT_FALSE(CheckServeSetup(o, self_, &why)) << c.why;
@@ -156,11 +152,10 @@ TEST_F(ServeSetup, RefusesWhatCannotServe) {
   // What can be made is made.
   ServeOptions o;
   o.door = door.string();
-  o.nodes = (dir_ / "a" / "nodes").string();
   o.doorLog = (dir_ / "door.log").string();
   std::string why;
   EXPECT_TRUE(CheckServeSetup(o, self_, &why)) << why;
-  EXPECT_TRUE(fs::is_directory(o.nodes));
+  EXPECT_TRUE(fs::exists(o.doorLog));
 }
 
 }  // namespace

@@ -31,7 +31,11 @@ bool NodeDirectories::Open(const std::string& root, std::string* why) {
     std::error_code ec;
     root_ = fs::absolute(root, ec);
     if (ec) root_ = root;
-    return true;
+    fs::create_directories(root_, ec);
+    std::error_code ignored;
+    if (fs::is_directory(root_, ignored)) return true;
+    *why = "--nodes " + root + ": cannot make the directory" + (ec ? ": " + ec.message() : "");
+    return false;
   }
   std::random_device random;
   std::error_code ec;

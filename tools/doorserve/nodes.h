@@ -31,8 +31,8 @@ class NodeDirectories {
   NodeDirectories(const NodeDirectories&) = delete;
   NodeDirectories& operator=(const NodeDirectories&) = delete;
 
-  // The root `root` (made already), or a temporary one when it is empty.
-  // False with *why when none can be made.
+  // The root `root` (made when missing), or a temporary one when it is
+  // empty.  False with *why when it cannot be made.
   bool Open(const std::string& root, std::string* why);
   const std::filesystem::path& Root() const { return root_; }
   bool Temporary() const { return temporary_; }

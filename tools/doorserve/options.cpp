@@ -144,14 +144,6 @@ bool CheckServeSetup(ServeOptions& o, const std::string& self, std::string* why)
       (!ending.empty() && !fs::path(o.door).has_extension() && fs::exists(o.door + ending, ec));
   if (!found) return refuse("--door " + o.door + ": no such file (build the door first?)");
   if (fs::is_directory(o.door, ec)) return refuse("--door " + o.door + ": is a directory");
-  if (!o.nodes.empty()) {
-    fs::create_directories(o.nodes, ec);
-    std::error_code ignored;
-    if (!fs::is_directory(o.nodes, ignored)) {
-      return refuse("--nodes " + o.nodes + ": cannot make the directory" +
-                    (ec ? ": " + ec.message() : ""));
-    }
-  }
   if (!o.doorLog.empty() && !std::ofstream(o.doorLog, std::ios::app)) {
     return refuse("--door-log " + o.doorLog + ": cannot open it to append to");
   }

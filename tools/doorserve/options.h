@@ -26,7 +26,7 @@ constexpr int kMaxNodes = 255;
 bool ParseServeOptions(int argc, char** argv, ServeOptions& options, std::string* why);
 
 // What the options name on this machine: the door a program file, the
-// node directory and the door log usable.  Fills in the door's default
+// door log one to append to (the node directory is NodeDirectories').  Fills in the door's default
 // (`ansi` beside `self`, doorserve's own program file, with its
 // extension).  False with *why when one is not.
 bool CheckServeSetup(ServeOptions& options, const std::string& self, std::string* why);
