@@ -24,7 +24,7 @@ TEST(BoardE2E, MenuAScreenThenQuitLeavesTheSocketToTheBoard) {
   ASSERT_TRUE(door.Caller().Send("1"));
   EXPECT_EQ(door.Caller().ReadUntil(kPause), kAnsiScreen);
   ASSERT_TRUE(door.Caller().Send("x"));
-  EXPECT_EQ(door.Caller().ReadUntil(kMenuEnd), "\x1b[2J" + kMenu);
+  EXPECT_EQ(door.Caller().ReadUntil(kMenuEnd), expected::kClear + kMenu);
   ASSERT_TRUE(door.Caller().Send("9"));
   EXPECT_EQ(door.Wait(), 0) << door.Output();
   // The board goes on with the caller on the same connection, both ways.

@@ -34,6 +34,8 @@ constexpr int kHangMs = 60000;
 
 using expected::kMenuEnd;
 
+const std::string kFirstMenuRow = "[1] ANSI     Test Suite";
+
 std::size_t Count(const std::string& text, const std::string& needle) {
   std::size_t n = 0;
   for (std::size_t at = text.find(needle); at != std::string::npos;
@@ -136,7 +138,9 @@ std::unique_ptr<TelnetPeer> CallToMenu(int port) {
 
 // Each telnet client found here, in a pseudo-terminal, against a board that
 // negotiates nothing: the door's own offers must put it in character mode,
-// so that a key acts without Enter.
+// so that a key acts without Enter; Enter, which each client sends its own
+// way (CR NUL or CR LF), is one key; and the menu is at the top of the
+// client's terminal, below nothing the client wrote before the call.
 TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
   struct Client {
     const char* program;
@@ -168,12 +172,19 @@ TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
 
     std::size_t at = WaitFor(screen, "Selection");
     ASSERT_NE(at, std::string::npos) << client.program << ":\n" << screen();
-    terminal.TypeOnConsole("1");
-    at = WaitFor(screen, "-=:[PAUSE]:=-", at);
-    ASSERT_NE(at, std::string::npos) << client.program << " held the key";
-    terminal.TypeOnConsole("x");
+    EXPECT_EQ(terminal.ConsolePicture().rows[0], kFirstMenuRow) << client.program;
+    terminal.TypeOnConsole("\r");
     at = WaitFor(screen, "Selection", at);
+    ASSERT_NE(at, std::string::npos) << client.program << " held Enter";
+    terminal.TypeOnConsole("1");
+    const std::size_t pause = WaitFor(screen, "-=:[PAUSE]:=-", at);
+    ASSERT_NE(pause, std::string::npos) << client.program << " held the key";
+    EXPECT_EQ(Count(screen().substr(at, pause - at), "Selection"), 0u)
+        << client.program << ": Enter was more than one key";
+    terminal.TypeOnConsole("x");
+    at = WaitFor(screen, "Selection", pause);
     ASSERT_NE(at, std::string::npos) << client.program;
+    EXPECT_EQ(terminal.ConsolePicture().rows[0], kFirstMenuRow) << client.program;
     terminal.TypeOnConsole("9");
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0) << client.program;
     EXPECT_NE(serve.Log().find("exit 0 (normal end) headless"), std::string::npos) << serve.Log();

@@ -58,7 +58,7 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
   EXPECT_EQ(ReadUntil(door.Caller(), "-=:[PAUSE]:=-", kWaitMs), kAnsiScreen);
   SendAll(door.Caller(), "x");
   // The pause clears, then the menu (the screen left light grey behind it).
-  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), "\x1b[2J" + kMenuFirst);
+  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), expected::kClear + kMenuFirst);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
   // Nothing more from the door, and the board can go on using the socket.
