@@ -127,6 +127,26 @@ class Serve {
   std::unique_ptr<DoorProcess> process_;
 };
 
+// How doorserve's log names the end of a call: in the door's own words
+// when the built door keeps a call log (/G, which doorserve hands it), else
+// by the meaning of the exit code.  Whether it does is seen once: a door
+// whose start-up fails writes its line for that.
+struct EndWords {
+  std::string quit;    // the caller pressed 9
+  std::string signal;  // a signal ended the door
+};
+const EndWords& LoggedEnds() {
+  static const EndWords words = [] {
+    DoorInstall install("4\nnode\nSysop Name\nTest Board\n");
+    const std::string log = install.Dir() + "calls.log";
+    DoorProcess door(install, DoorStart({"/G" + log, "/N1", "/P" + install.Dir() + "missing/"}));
+    door.Wait(kHangMs);
+    return fs::exists(log) ? EndWords{"(quit)", "(signal SIG"}
+                           : EndWords{"(normal end)", "(ended by signal"};
+  }();
+  return words;
+}
+
 // A caller who connects, answers nothing and reads up to the menu.
 std::unique_ptr<TelnetPeer> CallToMenu(int port) {
   auto peer = std::make_unique<TelnetPeer>(TelnetPeer::Connect(port));
@@ -187,7 +207,8 @@ TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
     EXPECT_EQ(terminal.ConsolePicture().rows[0], kFirstMenuRow) << client.program;
     terminal.TypeOnConsole("9");
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0) << client.program;
-    EXPECT_NE(serve.Log().find("exit 0 (normal end) headless"), std::string::npos) << serve.Log();
+    EXPECT_NE(serve.Log().find("exit 0 " + LoggedEnds().quit + " headless"), std::string::npos)
+        << serve.Log();
   }
   if (tried == 0) GTEST_SKIP() << "no telnet client installed";
 }
@@ -224,11 +245,12 @@ TEST(ServeE2E, ManyCallersAtOnceEachWithALogLine) {
   for (TelnetPeer& peer : peers) ASSERT_TRUE(peer.Send("9"));
   for (TelnetPeer& peer : peers) EXPECT_TRUE(peer.WaitClosed(kHangMs));
   auto log = [&serve] { return serve.Log(); };
-  WaitUntil([&] { return Count(log(), "exit 0 (normal end)") == kCallers; }, kHangMs);
+  const std::string quit = "exit 0 " + LoggedEnds().quit;
+  WaitUntil([&] { return Count(log(), quit) == kCallers; }, kHangMs);
   const std::string lines = log();
   EXPECT_EQ(Count(lines, " connected\n"), static_cast<std::size_t>(kCallers)) << lines;
-  EXPECT_EQ(Count(lines, "exit 0 (normal end)"), static_cast<std::size_t>(kCallers)) << lines;
-  EXPECT_EQ(Count(lines, "(normal end) console"), 1u) << lines;
+  EXPECT_EQ(Count(lines, quit), static_cast<std::size_t>(kCallers)) << lines;
+  EXPECT_EQ(Count(lines, LoggedEnds().quit + " console"), 1u) << lines;
   EXPECT_NE(lines.find("doorserve: node 1 127.0.0.1:"), std::string::npos) << lines;
   EXPECT_NE(lines.find("doorserve: node " + std::to_string(kCallers) + " "), std::string::npos);
   serve.Process().Signal(SIGTERM);
@@ -256,7 +278,7 @@ TEST(ServeE2E, StopEndsEveryDoorAndLeavesNoneBehind) {
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
     for (auto& peer : peers) EXPECT_TRUE(peer->WaitClosed(kHangMs));
     EXPECT_EQ(ProcessesRunning(serve.Door()), 0);
-    EXPECT_EQ(Count(serve.Log(), "(ended by signal"), 3u) << serve.Log();
+    EXPECT_EQ(Count(serve.Log(), LoggedEnds().signal), 3u) << serve.Log();
     EXPECT_EQ(TerminalModeOf(serve.Process().PtyFd()), freshMode);
   }
 }
