@@ -361,27 +361,30 @@ std::string TerminalModeOf(int fd) {
   return mode;
 }
 
-int ProcessesRunning(const std::string& path) {
+std::vector<int> ProcessesOf(const std::string& path) {
   // Under an emulator the process's program file is the emulator; the
   // program it runs is one of its arguments.
   const std::vector<std::string> emulator = EmulatorCommand();
-  int n = 0;
+  std::vector<int> pids;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     std::error_code linkError;
     const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
     if (linkError) continue;
+    const int pid = std::atoi(entry.path().filename().c_str());
     if (exe == path) {
-      ++n;
+      pids.push_back(pid);
     } else if (!emulator.empty() && exe == emulator.front()) {
       std::ifstream in(entry.path() / "cmdline", std::ios::binary);
       for (std::string arg; std::getline(in, arg, '\0');) {
         if (arg == path) {
-          ++n;
+          pids.push_back(pid);
           break;
         }
       }
     }
   }
-  return n;
+  return pids;
 }
+
+int ProcessesRunning(const std::string& path) { return static_cast<int>(ProcessesOf(path).size()); }

@@ -136,8 +136,9 @@ void SendAll(int fd, const std::string& bytes);
 void SendAll(int fd, const void* bytes, std::size_t size);
 void CloseFd(int fd);
 
-// How many processes run the program file at `path` (a test's own install
-// of the door: only its doors count).
+// The processes that run the program file at `path` (a test's own install
+// of the door: only its doors count), and how many there are.
+std::vector<int> ProcessesOf(const std::string& path);
 int ProcessesRunning(const std::string& path);
 
 // A pseudo-terminal of the test's own: {master, slave}, both close-on-exec;
