@@ -192,11 +192,13 @@ void CheckSessionLimits() {
   if (left <= 0) {
     DoorWritePipeLn(DoorSettings.TimeUpText);
     DoorBeep();
+    NoteCallOutcome(CallOutcome::TimeUp);
     platform::HaltProcess(exitcode::Normal);
   }
   if (ElapsedMinutesSince(DoorSession.LastKeyTime) >= DoorSettings.InactivityMinutes) {
     DoorWritePipeLn(DoorSettings.InactivityText);
     DoorBeep();
+    NoteCallOutcome(CallOutcome::Inactive);
     platform::HaltProcess(exitcode::Normal);
   }
   if (left != DoorSession.LastShownMinutes) {
@@ -213,5 +215,6 @@ bool ConnectionLost() {
 void CarrierDropExit() {
   LocalWritePipe("|07% |03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
   platform::SleepMs(1);
+  NoteCallOutcome(CallOutcome::CarrierLost);
   platform::HaltProcess(exitcode::ConnectionLost);
 }

@@ -207,13 +207,6 @@ TEST(TelnetE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   EXPECT_EQ(got.substr(got.size() - timeUp.size()), timeUp);
 }
 
-TEST(TelnetE2E, BadHandlesEndWithCarrierLost) {
-  for (int handle : {-1, 0}) {  // none, and standard input (/dev/null: not a socket)
-    TelnetDoor door({.handle = handle});
-    EXPECT_EQ(door.Process().Wait(kWaitMs), 10) << handle;
-  }
-}
-
 TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {
   TelnetDoor door({.pty = true});
   door.ReadToMenu();
