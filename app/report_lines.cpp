@@ -134,7 +134,8 @@ std::optional<std::string> PrimaryWords(const ControlSequence& seq, std::string*
     // A VT100's one number after the class is a sum of its options.
     const int options = n->count > 1 ? n->values[1] : 0;
     if ((options & 2) != 0) words += " with advanced video";
-    if ((options & 4) != 0) words += ((options & 2) != 0 ? " and" : " with") + std::string(" graphics");
+    if ((options & 4) != 0)
+      words += ((options & 2) != 0 ? " and" : " with") + std::string(" graphics");
     return words;
   }
   for (std::size_t i = 1; i < n->count; ++i) {
@@ -263,9 +264,8 @@ std::vector<ReportLine> ReportLines(const TerminalFindings& f) {
     lines.push_back(line);
   }
   const std::string_view skipped = PositionsAsked(f) ? kTimeUp : kNoCursorReport;
-  lines.push_back(PositionLine("Screen size", f.size, skipped, [](const CursorPosition& p) {
-    return Size(p.column, p.row);
-  }));
+  lines.push_back(PositionLine("Screen size", f.size, skipped,
+                               [](const CursorPosition& p) { return Size(p.column, p.row); }));
   lines.push_back(
       PositionLine("Clear screen homes cursor", f.clearHome, skipped, [](const CursorPosition& p) {
         if (p.row == 1 && p.column == 1) return std::string("yes, as ANSI-BBS (ANSI.SYS)");
@@ -275,17 +275,16 @@ std::vector<ReportLine> ReportLines(const TerminalFindings& f) {
         return "no: " + CursorWentTo(p);
       }));
   const int last = f.wrapColumn;
-  lines.push_back(PositionLine("Wraps at column " + Number(last), f.wrap, skipped,
-                               [last](const CursorPosition& p) {
-                                 if (p.row == at::kWrapRow + 1 && p.column == 1) {
-                                   return std::string("at once (as BBS art expects)");
-                                 }
-                                 if (p.row == at::kWrapRow &&
-                                     (p.column == last || p.column == last + 1)) {
-                                   return std::string("at the next character (VT pending wrap)");
-                                 }
-                                 return CursorWentTo(p);
-                               }));
+  lines.push_back(PositionLine(
+      "Wraps at column " + Number(last), f.wrap, skipped, [last](const CursorPosition& p) {
+        if (p.row == at::kWrapRow + 1 && p.column == 1) {
+          return std::string("at once (as BBS art expects)");
+        }
+        if (p.row == at::kWrapRow && (p.column == last || p.column == last + 1)) {
+          return std::string("at the next character (VT pending wrap)");
+        }
+        return CursorWentTo(p);
+      }));
   lines.push_back(PositionLine("Character set", f.charset, skipped, [](const CursorPosition& p) {
     const int columns = p.row == at::kCharsetRow ? p.column - at::kCharsetColumn : -1;
     if (columns == 1) return std::string("UTF-8 (U+2592 took one column)");

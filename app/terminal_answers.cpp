@@ -101,8 +101,8 @@ std::optional<NumberList> ReadNumbers(std::string_view parameters) {
 std::optional<CursorPosition> ReadCursorPosition(const Answer& answer) {
   if (answer.outcome != Answer::Outcome::Given) return std::nullopt;
   const ControlSequence& seq = answer.sequence;
-  if (seq.SequenceKind() != ControlSequence::Kind::Csi || seq.Final() != 'R' ||
-      !seq.WellFormed() || !seq.Intermediates().empty()) {
+  if (seq.SequenceKind() != ControlSequence::Kind::Csi || seq.Final() != 'R' || !seq.WellFormed() ||
+      !seq.Intermediates().empty()) {
     return std::nullopt;
   }
   const std::optional<NumberList> numbers = ReadNumbers(seq.Parameters());

@@ -120,9 +120,9 @@ TerminalFindings AskTerminalQuestions() {
     if (const std::optional<CursorPosition> size = ReadCursorPosition(f.size)) {
       f.wrapColumn = std::min(size->column, at::kMaxColumns);
     }
-    f.clearHome = q.Ask(CursorTo(at::kClearRow, at::kClearColumn) + "\x1b[2J" +
-                            std::string(kPositionReport),
-                        AnswerForm::CursorPosition);
+    f.clearHome =
+        q.Ask(CursorTo(at::kClearRow, at::kClearColumn) + "\x1b[2J" + std::string(kPositionReport),
+              AnswerForm::CursorPosition);
     f.wrap = q.Ask(CursorTo(at::kWrapRow, f.wrapColumn) + "*" + std::string(kPositionReport),
                    AnswerForm::CursorPosition);
     // U+2592 in UTF-8: on an 8-bit terminal that takes 0x96 and 0x92 as

@@ -121,20 +121,20 @@ TEST(ReportLines, SyncTerm) {
   f.primary = Attributes("=67;84;101;114;109;1;316");
   f.secondary = Silent();
   f.name = Silent();
-  ExpectLines(f,
-              {
-                  {"Answers status requests", "yes (ANSI)", "^[[1;1R"},
-                  {"Screen size", "80 columns, 25 rows", "^[[25;80R"},
-                  {"Clear screen homes cursor", "yes, as ANSI-BBS (ANSI.SYS)", "^[[1;1R"},
-                  {"Wraps at column 80", "at once (as BBS art expects)", "^[[3;1R"},
-                  {"Character set", "8-bit, CP437 or Latin-1 (U+2592 took three)", "^[[1;4R"},
-                  {"Device attributes", "CTerm (SyncTERM), version 1.316",
-                   "^[[=67;84;101;114;109;1;316c"},
-                  {"Secondary attributes", "no answer", ""},
-                  {"Terminal name", "no answer", ""},
-                  {"Telnet options", "not asked: the line is not telnet", ""},
-              },
-              "SyncTERM");
+  ExpectLines(
+      f,
+      {
+          {"Answers status requests", "yes (ANSI)", "^[[1;1R"},
+          {"Screen size", "80 columns, 25 rows", "^[[25;80R"},
+          {"Clear screen homes cursor", "yes, as ANSI-BBS (ANSI.SYS)", "^[[1;1R"},
+          {"Wraps at column 80", "at once (as BBS art expects)", "^[[3;1R"},
+          {"Character set", "8-bit, CP437 or Latin-1 (U+2592 took three)", "^[[1;4R"},
+          {"Device attributes", "CTerm (SyncTERM), version 1.316", "^[[=67;84;101;114;109;1;316c"},
+          {"Secondary attributes", "no answer", ""},
+          {"Terminal name", "no answer", ""},
+          {"Telnet options", "not asked: the line is not telnet", ""},
+      },
+      "SyncTERM");
   EXPECT_EQ(ReportSummary(f), "report: ansi yes, 80x25, clear homes, wraps, 8-bit, cterm");
 }
 

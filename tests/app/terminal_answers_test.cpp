@@ -39,14 +39,14 @@ TEST(AnswerScanner, PicksTheAnswerOutOfWhatArrives) {
   const Case cases[] = {
       {"a position report", AnswerForm::CursorPosition, kEsc + "[24;80R", Outcome::Given,
        kEsc + "[24;80R"},
-      {"keys before it are dropped", AnswerForm::CursorPosition, "ab" + kEsc + "[A" + kEsc + "[1;1R",
-       Outcome::Given, kEsc + "[1;1R"},
+      {"keys before it are dropped", AnswerForm::CursorPosition,
+       "ab" + kEsc + "[A" + kEsc + "[1;1R", Outcome::Given, kEsc + "[1;1R"},
       {"NULs around it", AnswerForm::CursorPosition, "\0\0"s + kEsc + "[2;3R\0"s, Outcome::Given,
        kEsc + "[2;3R"},
       {"an ESC restarts it", AnswerForm::CursorPosition, kEsc + "[12" + kEsc + "[3;4R",
        Outcome::Given, kEsc + "[3;4R"},
-      {"a device attributes answer is not a position", AnswerForm::CursorPosition,
-       kEsc + "[?1;2c", Outcome::Silent, ""},
+      {"a device attributes answer is not a position", AnswerForm::CursorPosition, kEsc + "[?1;2c",
+       Outcome::Silent, ""},
       {"nothing", AnswerForm::CursorPosition, "", Outcome::Silent, ""},
       {"only keys", AnswerForm::DeviceAttributes, "hello\r", Outcome::Silent, ""},
       {"primary attributes", AnswerForm::DeviceAttributes, kEsc + "[?64;1;2;6;22c", Outcome::Given,
@@ -58,8 +58,8 @@ TEST(AnswerScanner, PicksTheAnswerOutOfWhatArrives) {
       {"a name after other answers", AnswerForm::DeviceString,
        kEsc + "[?6c" + kEsc + "P>|tmux 3.3a" + kEsc + "\\", Outcome::Given,
        kEsc + "P>|tmux 3.3a" + kEsc + "\\"},
-      {"a name cut short by a new sequence", AnswerForm::DeviceString,
-       kEsc + "P>|ab" + kEsc + "[A", Outcome::Silent, ""},
+      {"a name cut short by a new sequence", AnswerForm::DeviceString, kEsc + "P>|ab" + kEsc + "[A",
+       Outcome::Silent, ""},
       {"10 KB of parameters", AnswerForm::CursorPosition, tooLong, Outcome::TooLong,
        tooLong.substr(0, ControlSequence::kMaxBytes)},
       {"a too long one, then the answer", AnswerForm::CursorPosition, tooLong + kEsc + "[9;9R",
@@ -105,7 +105,9 @@ TEST(AnswerNumbers, ReadNumbers) {
       {"1:2", false, 0, {}},
       {"1?", false, 0, {}},
       {std::string(15, '1') + "", false, 0, {}},
-      {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16", true, 0,
+      {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16",
+       true,
+       0,
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
       {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17", false, 0, {}},
   };
@@ -128,12 +130,9 @@ TEST(AnswerNumbers, CursorPosition) {
     int column;
   };
   const Case cases[] = {
-      {kEsc + "[25;80R", true, 25, 80},
-      {kEsc + "[1;1R", true, 1, 1},
-      {kEsc + "[0;1R", false, 0, 0},
-      {kEsc + "[5R", false, 0, 0},
-      {kEsc + "[1;2;3R", false, 0, 0},
-      {kEsc + "[?1;2R", false, 0, 0},
+      {kEsc + "[25;80R", true, 25, 80}, {kEsc + "[1;1R", true, 1, 1},
+      {kEsc + "[0;1R", false, 0, 0},    {kEsc + "[5R", false, 0, 0},
+      {kEsc + "[1;2;3R", false, 0, 0},  {kEsc + "[?1;2R", false, 0, 0},
       {kEsc + "[1 ;2R", false, 0, 0},
   };
   for (const Case& c : cases) {
