@@ -154,8 +154,8 @@ TEST(TerminalReport, ATerminalThatAnswersBehindAClientThatTells) {
   };
   EXPECT_EQ(Joined(rows), Joined(want));
   // The sysop sees the same report.
-  EXPECT_TRUE(door.Process().ConsoleShows("Telnet terminal type       XTERM-256COLOR, XTERM",
-                                          kHangMs));
+  EXPECT_TRUE(
+      door.Process().ConsoleShows("Telnet terminal type       XTERM-256COLOR, XTERM", kHangMs));
   EXPECT_TRUE(door.Process().ConsoleShows("Secondary attributes       its primary", kHangMs));
 
   SendAll(door.Caller(), "x");
@@ -190,8 +190,7 @@ TEST(TerminalReport, ASilentTerminalAndAnswersTooLate) {
   got += ReadUntil(door.Caller(), kPause, kHangMs);
   ASSERT_NE(got.find(kPause), std::string::npos);
   // The door's own bound, with room for a busy machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - asked,
-            std::chrono::milliseconds(kReportMs + 2500));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(kReportMs + 2500));
   const std::string rows = ReportOnScreen(got);
   EXPECT_NE(rows.find("Answers status requests    no (no answer)\n"), std::string::npos) << rows;
   EXPECT_NE(rows.find("Screen size                not asked: no cursor position report\n"),
@@ -203,7 +202,8 @@ TEST(TerminalReport, ASilentTerminalAndAnswersTooLate) {
 
   // Every late answer at the pause and at the menu is one key that names
   // nothing: the pause ends, the menu comes three times, nothing else.
-  SendAll(door.Caller(), "\x1b[24;80R\x1b[?62;1;2c\x1b" "P>|XTerm(379)\x1b\\");
+  SendAll(door.Caller(), "\x1b[24;80R\x1b[?62;1;2c\x1b"
+                         "P>|XTerm(379)\x1b\\");
   std::string after;
   WaitUntil(
       [&] {
@@ -255,8 +255,7 @@ TEST(TerminalReport, FloodsAndARefusingClient) {
   const std::string rows = ReportOnScreen(got);
   EXPECT_NE(rows.find("Answers status requests    yes (ANSI)  ^[[3;1R\n"), std::string::npos)
       << rows;
-  EXPECT_NE(rows.find("Device attributes          an answer too long to be one"),
-            std::string::npos)
+  EXPECT_NE(rows.find("Device attributes          an answer too long to be one"), std::string::npos)
       << rows;
   EXPECT_NE(rows.find("Terminal name              flood  ^[P>|flood^[\\\n"), std::string::npos)
       << rows;
@@ -358,8 +357,9 @@ TEST(TerminalReport, TmuxBehindInetutilsTelnet) {
   const int board = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(board, 0);
   DoorInstall install("4\nnode\nSysop Name\nTest Board\n");
-  install.WriteFile("node/door32.sys", "2\n" + std::to_string(board) +
-                                           "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
+  install.WriteFile(
+      "node/door32.sys",
+      "2\n" + std::to_string(board) + "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
   DoorStart start({"/N1", "/A"});
   start.inheritFd = board;
   DoorProcess door(install, start);

@@ -125,8 +125,8 @@ std::string TerminalCaller::Take(const std::string& bytes) {
 // The client keeps its own side by the Q method too: it answers only a
 // request that changes something.
 void TerminalCaller::Command(std::uint8_t verb, std::uint8_t option) {
-  const bool agree = (option == kTtype && !client_.names.empty()) ||
-                     (option == kNaws && client_.tellsSize);
+  const bool agree =
+      (option == kTtype && !client_.names.empty()) || (option == kNaws && client_.tellsSize);
   bool& on = option == kTtype ? ttypeOn_ : nawsOn_;
   if (verb == kDo) {
     if (!agree) {

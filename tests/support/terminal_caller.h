@@ -25,8 +25,7 @@ struct TelnetClientPlay {
 
 class TerminalCaller {
  public:
-  TerminalCaller(int readFd, int writeFd, TelnetClientPlay client, int columns = 80,
-                 int rows = 25);
+  TerminalCaller(int readFd, int writeFd, TelnetClientPlay client, int columns = 80, int rows = 25);
   TerminalCaller(const TerminalCaller&) = delete;
   TerminalCaller& operator=(const TerminalCaller&) = delete;
 
