@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const std::optional<NumberList> n = ReadNumbers(a.sequence.Parameters())) {
     Check(n->count >= 1 && n->count <= kMaxNumbers);
-    for (std::size_t i = 0; i < n->count; ++i) Check(n->values[i] >= 0 && n->values[i] <= kMaxNumber);
+    for (std::size_t i = 0; i < n->count; ++i)
+      Check(n->values[i] >= 0 && n->values[i] <= kMaxNumber);
   }
 
   // The answer in every place of the report, and the input's start as the
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Printable(line.label) && Printable(line.words) && Printable(line.raw));
     // Each byte of an answer or a name is shown in at most four characters.
     Check(line.raw.size() <= 4 * ControlSequence::kMaxBytes + 3);
-    Check(line.words.size() <= 4 * TerminalTold::kMaxNames * (TerminalTold::kMaxNameLength + 2) + 600);
+    Check(line.words.size() <=
+          4 * TerminalTold::kMaxNames * (TerminalTold::kMaxNameLength + 2) + 600);
   }
   const std::string summary = ReportSummary(f);
   Check(Printable(summary) && summary.size() <= 1000);
