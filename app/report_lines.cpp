@@ -242,6 +242,13 @@ ReportLine WindowSizeLine(const TerminalTold& told) {
   return line;
 }
 
+// How far the character-set question's characters moved the cursor; -1
+// when it left their row.
+int CharsetColumns(const CursorPosition& p) {
+  namespace at = question_place;
+  return p.row == at::kCharsetRow ? p.column - at::kCharsetColumn : -1;
+}
+
 // Whether the report asked the questions that need a cursor position
 // report: the first question's answer, read as one.
 bool PositionsAsked(const TerminalFindings& f) { return ReadCursorPosition(f.status).has_value(); }
@@ -286,10 +293,12 @@ std::vector<ReportLine> ReportLines(const TerminalFindings& f) {
         return CursorWentTo(p);
       }));
   lines.push_back(PositionLine("Character set", f.charset, skipped, [](const CursorPosition& p) {
-    const int columns = p.row == at::kCharsetRow ? p.column - at::kCharsetColumn : -1;
-    if (columns == 1) return std::string("UTF-8 (U+2592 took one column)");
-    if (columns == 3) return std::string("8-bit, CP437 or Latin-1 (U+2592 took three)");
-    return CursorWentTo(p) + " after U+2592";
+    switch (CharsetColumns(p)) {
+      case at::kUtf8Columns: return std::string("UTF-8 (U+00E9 and U+2592 one column each)");
+      case at::kEveryByteColumns: return std::string("8-bit, CP437 or Windows-1252");
+      case at::kLatin1Columns: return std::string("8-bit, Latin-1 (0x96 and 0x92 are controls)");
+      default: return CursorWentTo(p) + " after U+00E9 U+2592";
+    }
   }));
   lines.push_back(SequenceLine("Device attributes", f.primary, [](const ControlSequence& seq) {
     return PrimaryWords(seq, nullptr);
@@ -321,8 +330,12 @@ std::string ReportSummary(const TerminalFindings& f) {
     add(p->row == at::kWrapRow + 1 && p->column == 1 ? "wraps" : "pending wrap");
   }
   if (const std::optional<CursorPosition> p = ReadCursorPosition(f.charset)) {
-    const int columns = p->row == at::kCharsetRow ? p->column - at::kCharsetColumn : -1;
-    add(columns == 1 ? "utf-8" : columns == 3 ? "8-bit" : "charset ?");
+    switch (CharsetColumns(*p)) {
+      case at::kUtf8Columns: add("utf-8"); break;
+      case at::kEveryByteColumns: add("8-bit"); break;
+      case at::kLatin1Columns: add("latin-1"); break;
+      default: add("charset ?"); break;
+    }
   }
   std::string cls;
   if (f.primary.outcome == Outcome::Given && PrimaryWords(f.primary.sequence, &cls)) {

@@ -13,9 +13,16 @@ constexpr int kClearColumn = 10;
 // The wrap question writes one character at the last column of this row
 // (not the bottom one, where a wrap would scroll).
 constexpr int kWrapRow = 2;
-// The character-set question writes U+2592 here.
+// The character-set question writes U+00E9 and U+2592 in UTF-8 here, five
+// bytes: a UTF-8 terminal moves two columns; an 8-bit one that shows every
+// byte as a character (CP437, Windows-1252) five; an 8-bit one that takes
+// 0x96 and 0x92 as C1 controls (Latin-1, an xterm without UTF-8) three.
+// U+2592 alone would leave the last two alike.
 constexpr int kCharsetRow = 1;
 constexpr int kCharsetColumn = 1;
+constexpr int kUtf8Columns = 2;
+constexpr int kEveryByteColumns = 5;
+constexpr int kLatin1Columns = 3;
 // The widest screen taken from an answer; a wider answer is taken as this.
 constexpr int kMaxColumns = 999;
 }  // namespace question_place
@@ -27,7 +34,7 @@ struct TerminalFindings {
   Answer clearHome;     // where ESC [ 2 J leaves the cursor
   Answer wrap;          // one character at the last column
   int wrapColumn = 80;  // the last column, as the screen size gave it
-  Answer charset;       // U+2592 in UTF-8
+  Answer charset;       // U+00E9 and U+2592 in UTF-8
   Answer primary;       // ESC [ c
   Answer secondary;     // ESC [ > c
   Answer name;          // ESC [ > 0 q

@@ -125,10 +125,11 @@ TerminalFindings AskTerminalQuestions() {
               AnswerForm::CursorPosition);
     f.wrap = q.Ask(CursorTo(at::kWrapRow, f.wrapColumn) + "*" + std::string(kPositionReport),
                    AnswerForm::CursorPosition);
-    // U+2592 in UTF-8: on an 8-bit terminal that takes 0x96 and 0x92 as
-    // controls, 0x96 starts a protected area, which EPA (ESC W) ends at
-    // once, before anything else is written.
-    f.charset = q.Ask(CursorTo(at::kCharsetRow, at::kCharsetColumn) + "\xe2\x96\x92" +
+    // U+00E9, then U+2592 (the shaded block of BBS art).  On an 8-bit
+    // terminal that takes 0x96 and 0x92 as controls, 0x96 starts a
+    // protected area that no clear erases: it comes last, and EPA (ESC W)
+    // ends it before anything else is written.
+    f.charset = q.Ask(CursorTo(at::kCharsetRow, at::kCharsetColumn) + "\xc3\xa9\xe2\x96\x92" +
                           std::string(kPositionReport),
                       AnswerForm::CursorPosition);
     SendRemote("\x1bW" + CursorTo(at::kCharsetRow, at::kCharsetColumn) + "\x1b[K");

@@ -51,7 +51,7 @@ TEST(ReportLines, TmuxThroughATelnetClient) {
   f.size = Position("25;80");
   f.clearHome = Position("5;10");
   f.wrap = Position("2;81");
-  f.charset = Position("1;2");
+  f.charset = Position("1;3");
   f.primary = Attributes("?1;2");
   f.secondary = Attributes(">84;0;0");
   f.name = Name("tmux 3.3a");
@@ -68,7 +68,7 @@ TEST(ReportLines, TmuxThroughATelnetClient) {
                   {"Screen size", "80 columns, 25 rows", "^[[25;80R"},
                   {"Clear screen homes cursor", "no, as VT100 (ECMA-48)", "^[[5;10R"},
                   {"Wraps at column 80", "at the next character (VT pending wrap)", "^[[2;81R"},
-                  {"Character set", "UTF-8 (U+2592 took one column)", "^[[1;2R"},
+                  {"Character set", "UTF-8 (U+00E9 and U+2592 one column each)", "^[[1;3R"},
                   {"Device attributes", "VT100 with advanced video", "^[[?1;2c"},
                   {"Secondary attributes", "tmux", "^[[>84;0;0c"},
                   {"Terminal name", "tmux 3.3a", "^[P>|tmux 3.3a^[\\"},
@@ -89,7 +89,7 @@ TEST(ReportLines, Xterm) {
   f.wrapColumn = 132;
   f.clearHome = Position("5;10");
   f.wrap = Position("2;132");
-  f.charset = Position("1;2");
+  f.charset = Position("1;4");
   f.primary = Attributes("?64;1;2;6;9;15;16;17;18;21;22;28");
   f.secondary = Attributes(">41;379;0");
   f.name = Name("XTerm(379)");
@@ -103,11 +103,12 @@ TEST(ReportLines, Xterm) {
             "characters, locator, terminal state reports, windowing, horizontal scrolling, "
             "ANSI colour, rectangular editing");
   EXPECT_EQ(lines[6].words, "VT420, version 379");
+  EXPECT_EQ(lines[4].words, "8-bit, Latin-1 (0x96 and 0x92 are controls)");
   EXPECT_EQ(lines[7].words, "XTerm(379)");
   EXPECT_EQ(lines[8].label, "Telnet options");
   EXPECT_EQ(lines[8].words, "not asked: the line is not telnet");
   EXPECT_EQ(ReportSummary(f),
-            "report: ansi yes, 132x50, clear keeps, pending wrap, utf-8, vt420, XTerm(379)");
+            "report: ansi yes, 132x50, clear keeps, pending wrap, latin-1, vt420, XTerm(379)");
 }
 
 // SyncTERM: an ANSI-BBS terminal in CP437, on a board's standard I/O line.
@@ -117,7 +118,7 @@ TEST(ReportLines, SyncTerm) {
   f.size = Position("25;80");
   f.clearHome = Position("1;1");
   f.wrap = Position("3;1");
-  f.charset = Position("1;4");
+  f.charset = Position("1;6");
   f.primary = Attributes("=67;84;101;114;109;1;316");
   f.secondary = Silent();
   f.name = Silent();
@@ -128,7 +129,7 @@ TEST(ReportLines, SyncTerm) {
           {"Screen size", "80 columns, 25 rows", "^[[25;80R"},
           {"Clear screen homes cursor", "yes, as ANSI-BBS (ANSI.SYS)", "^[[1;1R"},
           {"Wraps at column 80", "at once (as BBS art expects)", "^[[3;1R"},
-          {"Character set", "8-bit, CP437 or Latin-1 (U+2592 took three)", "^[[1;4R"},
+          {"Character set", "8-bit, CP437 or Windows-1252", "^[[1;6R"},
           {"Device attributes", "CTerm (SyncTERM), version 1.316", "^[[=67;84;101;114;109;1;316c"},
           {"Secondary attributes", "no answer", ""},
           {"Terminal name", "no answer", ""},

@@ -69,7 +69,7 @@ TEST_F(SerialQuestions, EachAnswerIsReadInTurn) {
       {"\x1b[2J" + position, "\x1b[1;1R"},
       // The wrap question writes at the last column the size gave.
       {"\x1b[2;80H*" + position, "\x1b[3;1R"},
-      {"\xe2\x96\x92" + position, "\x1b[1;4R"},
+      {"\xc3\xa9\xe2\x96\x92" + position, "\x1b[1;6R"},
       {"\x1b[c", "\x1b[?62;1;2;6;22c"},
       {"\x1b[>c", "\x1b[>1;10;0c"},
       {"\x1b[>0q", "\x1bP>|NetRunner\x1b\\"},
@@ -83,7 +83,7 @@ TEST_F(SerialQuestions, EachAnswerIsReadInTurn) {
       "80 columns, 24 rows",
       "yes, as ANSI-BBS (ANSI.SYS)",
       "at once (as BBS art expects)",
-      "8-bit, CP437 or Latin-1 (U+2592 took three)",
+      "8-bit, CP437 or Windows-1252",
       "VT220: 132 columns, printer, selective erase, ANSI colour",
       "VT220, version 10",
       "NetRunner",

@@ -142,7 +142,7 @@ TEST(TerminalReport, ATerminalThatAnswersBehindAClientThatTells) {
       "Screen size                80 columns, 25 rows  ^[[25;80R",
       "Clear screen homes cursor  no, as VT100 (ECMA-48)  ^[[5;10R",
       "Wraps at column 80         at the next character (VT pending wrap)  ^[[2;81R",
-      "Character set              UTF-8 (U+2592 took one column)  ^[[1;2R",
+      "Character set              UTF-8 (U+00E9 and U+2592 one column each)  ^[[1;3R",
       "Device attributes          VT102  ^[[?6c",
       "Secondary attributes       its primary attributes again: no secondary ones",
       "                           ^[[?6c",
@@ -237,7 +237,7 @@ TEST(TerminalReport, FloodsAndARefusingClient) {
       {"\x1b[999;999H" + kPositionReport, "\x1b[25;80R"},
       {"\x1b[2J" + kPositionReport, "\x1b[1;1R"},
       {"*" + kPositionReport, "\x1b[3;1R"},
-      {"\xe2\x96\x92" + kPositionReport, "\x1b[1;4R"},
+      {"\xc3\xa9\xe2\x96\x92" + kPositionReport, "\x1b[1;6R"},
       {"\x1b[c", "\x1b[?" + params + "1c"},
       {"\x1b[>c", "\x1b[>0;95;0c"},
       {"\x1b[>0q", "\x1bP>|flood\x1b\\"},
@@ -274,7 +274,7 @@ const std::vector<std::pair<std::string, std::string>> kBbsTerminal = {
     {"\x1b[999;999H" + kPositionReport, "\x1b[25;80R"},
     {"\x1b[2J" + kPositionReport, "\x1b[1;1R"},
     {"*" + kPositionReport, "\x1b[3;1R"},
-    {"\xe2\x96\x92" + kPositionReport, "\x1b[1;4R"},
+    {"\xc3\xa9\xe2\x96\x92" + kPositionReport, "\x1b[1;6R"},
     {"\x1b[c", "\x1b[=67;84;101;114;109;1;316c"},
     {"\x1b[>c", "\x1b[>0;0;0c"},
     {"\x1b[>0q", "\x1bP>|SyncTERM\x1b\\"},
@@ -296,21 +296,20 @@ std::string PlayBbsTerminal(int fd) {
   return ReportOnScreen(got);
 }
 
-const std::string kBbsReport =
-    "[5] Automatic Terminal Report\n"
-    "\n"
-    "Answers status requests    yes (ANSI)  ^[[4;1R\n"
-    "Screen size                80 columns, 25 rows  ^[[25;80R\n"
-    "Clear screen homes cursor  yes, as ANSI-BBS (ANSI.SYS)  ^[[1;1R\n"
-    "Wraps at column 80         at once (as BBS art expects)  ^[[3;1R\n"
-    "Character set              8-bit, CP437 or Latin-1 (U+2592 took three)  ^[[1;4R\n"
-    "Device attributes          CTerm (SyncTERM), version 1.316\n"
-    "                           ^[[=67;84;101;114;109;1;316c\n"
-    "Secondary attributes       VT100  ^[[>0;0;0c\n"
-    "Terminal name              SyncTERM  ^[P>|SyncTERM^[\\\n"
-    "Telnet options             not asked: the line is not telnet\n"
-    "\n" +
-    kPause + "\n";
+const std::string kBbsReport = "[5] Automatic Terminal Report\n"
+                               "\n"
+                               "Answers status requests    yes (ANSI)  ^[[4;1R\n"
+                               "Screen size                80 columns, 25 rows  ^[[25;80R\n"
+                               "Clear screen homes cursor  yes, as ANSI-BBS (ANSI.SYS)  ^[[1;1R\n"
+                               "Wraps at column 80         at once (as BBS art expects)  ^[[3;1R\n"
+                               "Character set              8-bit, CP437 or Windows-1252  ^[[1;6R\n"
+                               "Device attributes          CTerm (SyncTERM), version 1.316\n"
+                               "                           ^[[=67;84;101;114;109;1;316c\n"
+                               "Secondary attributes       VT100  ^[[>0;0;0c\n"
+                               "Terminal name              SyncTERM  ^[P>|SyncTERM^[\\\n"
+                               "Telnet options             not asked: the line is not telnet\n"
+                               "\n" +
+                               kPause + "\n";
 
 // The board does the protocol and runs the door on standard I/O (/S).
 TEST(TerminalReport, OnAStandardIoLine) {
