@@ -112,6 +112,8 @@ int TakePendingSignal() {
 }
 WaitHandle SignalWaitable() { return HandleOfDescriptor<WaitHandleKind>(g_signalPipe[0]); }
 
+std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
+
 void WriteStdErr(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {

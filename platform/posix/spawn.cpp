@@ -122,6 +122,17 @@ WaitHandle ChildEndedWaitable() {
   return HandleOfDescriptor<WaitHandleKind>(g_childPipe[0]);
 }
 
+std::string ChildEndMeaning(int exitCode) {
+  if (exitCode <= 128 || exitCode >= 128 + 65) return "";
+  const int sig = exitCode - 128;
+  const char* name = sig == SIGHUP    ? " (SIGHUP)"
+                     : sig == SIGINT  ? " (SIGINT)"
+                     : sig == SIGKILL ? " (SIGKILL)"
+                     : sig == SIGTERM ? " (SIGTERM)"
+                                      : "";
+  return "ended by signal " + std::to_string(sig) + name;
+}
+
 void ResetChildEnded() {
   char drain[64];
   while (g_childPipe[0] >= 0 && read(g_childPipe[0], drain, sizeof drain) > 0) {}

@@ -111,6 +111,15 @@ int TakePendingSignal() {
 
 WaitHandle SignalWaitable() { return WaitHandleOf(g_signalEvent); }
 
+std::string SignalName(int signal) {
+  switch (signal) {
+    case kSigInt: return "Ctrl-C";
+    case kSigTerm: return "Ctrl-Break";
+    case kSigHup: return "console closed";
+    default: return "console event " + std::to_string(signal);
+  }
+}
+
 void WriteStdErr(const std::string& text) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;

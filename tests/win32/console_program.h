@@ -1,10 +1,11 @@
 #pragma once
 // A program started in a console of its own (a pseudo-console, so no
-// window is needed), this test process attached to that console: its cells
-// read back, keys typed into its input as the keyboard would type them
-// (characters and PC scan codes), and the console made another size as a
-// sysop makes a console window another size.  One at a time: a process is
-// attached to one console.
+// window is needed) with the console's own standard handles, as a program
+// started in a console window has them, this test process attached to that
+// console: its cells read back, keys typed into its input as the keyboard
+// would type them (characters and PC scan codes), and the console made
+// another size as a sysop makes a console window another size.  One at a
+// time: a process is attached to one console.
 #include <windows.h>
 
 #include <chrono>
@@ -56,74 +57,57 @@ inline BOOL WINAPI IgnoreControlEvent(DWORD) { return TRUE; }
 class ConsoleProgram {
  public:
   // `program` with `args` after it, in `dir`, on a console of `columns` x
-  // `rows`; `inherit`, a socket the program inherits.
+  // `rows` with the console's own standard handles; `inherit`, a socket the
+  // program inherits.
   ConsoleProgram(const std::filesystem::path& program, const std::wstring& args,
                  const std::filesystem::path& dir, SHORT columns = 80, SHORT rows = 25,
                  platform::SocketHandle inherit = {}) {
-    const auto create = Kernel32<CreatePseudoConsoleProc>("CreatePseudoConsole");
-    if (create == nullptr) return;
-    HANDLE inputRead = nullptr;
-    HANDLE outputWrite = nullptr;
-    if (!CreatePipe(&inputRead, &inputWrite_, nullptr, 0) ||
-        !CreatePipe(&outputRead_, &outputWrite, nullptr, 0)) {
-      return;
+    if (!OpenConsole(columns, rows)) return;
+    // This process's handles on the console, for the program to inherit as
+    // its standard input, output and error.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE standard[3] = {OpenConsoleFile(L"CONIN$", &inheritable),
+                          OpenConsoleFile(L"CONOUT$", &inheritable),
+                          OpenConsoleFile(L"CONOUT$", &inheritable)};
+    std::vector<HANDLE> handles(standard, standard + 3);
+    if (inherit.Valid()) {
+      HANDLE socket = reinterpret_cast<HANDLE>(inherit.Native());
+      SetHandleInformation(socket, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+      handles.push_back(socket);
     }
-    if (create(COORD{columns, rows}, inputRead, outputWrite, 0, &console_) != S_OK) return;
-    CloseHandle(inputRead);
-    CloseHandle(outputWrite);
-    // The console's own output stream must be read, or it stops drawing.
-    drainer_ = std::thread([this] {
-      char sink[4096];
-      DWORD got = 0;
-      while (ReadFile(outputRead_, sink, sizeof sink, &got, nullptr) && got > 0) {}
-    });
-
     SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<std::uint8_t> attributes(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-    InitializeProcThreadAttributeList(list, 2, 0, &size);
-    UpdateProcThreadAttribute(list, 0, kPseudoConsoleAttribute, console_, sizeof console_, nullptr,
-                              nullptr);
-    HANDLE socket = reinterpret_cast<HANDLE>(inherit.Native());
-    if (inherit.Valid()) {
-      SetHandleInformation(socket, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &socket, sizeof socket,
-                                nullptr, nullptr);
-    }
+    InitializeProcThreadAttributeList(list, 1, 0, &size);
+    UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                              handles.size() * sizeof(HANDLE), nullptr, nullptr);
     STARTUPINFOEXW start{};
     start.StartupInfo.cb = sizeof start;
     start.lpAttributeList = list;
-    // The console's own handles, not this process's standard ones.
     start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    start.StartupInfo.hStdInput = standard[0];
+    start.StartupInfo.hStdOutput = standard[1];
+    start.StartupInfo.hStdError = standard[2];
     std::wstring line = L"\"" + program.wstring() + L"\" " + args;
+    // On this process's console, which is the pseudo-console now.
     const BOOL started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit.Valid() ? TRUE : FALSE,
-                       EXTENDED_STARTUPINFO_PRESENT, nullptr, dir.wstring().c_str(),
-                       &start.StartupInfo, &process_);
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                       nullptr, dir.wstring().c_str(), &start.StartupInfo, &process_);
     DeleteProcThreadAttributeList(list);
-    if (!started) return;
+    for (HANDLE h : standard) CloseHandle(h);
+    if (!started) {
+      process_ = PROCESS_INFORMATION{};
+      return;
+    }
     CloseHandle(process_.hThread);
     process_.hThread = nullptr;
-    // Attached once the program has its console; until then there is none.
-    const std::int64_t deadline = platform::MonotonicMs() + kConsoleWaitMs;
-    FreeConsole();
-    while (!AttachConsole(process_.dwProcessId) && platform::MonotonicMs() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // The program's Ctrl-C must not end this process too.  A handler, not
-    // the ignore flag, which the next program started from here would
-    // inherit.
-    SetConsoleCtrlHandler(IgnoreControlEvent, TRUE);
-    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING, 0, nullptr);
-    in_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
   }
 
   // A program still running is ended.
   ~ConsoleProgram() {
     if (process_.hProcess != nullptr) EndProcess(process_.hProcess, 0);
+    if (keeper_.hProcess != nullptr) EndProcess(keeper_.hProcess, 0);
     for (HANDLE h : {in_, out_}) {
       if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
     }
@@ -260,8 +244,82 @@ class ConsoleProgram {
   // The program's exit code, or -1 when it did not end within `ms`.
   int Wait(int ms = kConsoleWaitMs) const { return ExitCodeWithin(process_.hProcess, ms); }
 
+  // The program ended at once, with no chance to clean up.
+  void Kill() const { TerminateProcess(process_.hProcess, 1); }
+
  private:
+  static HANDLE OpenConsoleFile(const wchar_t* name, SECURITY_ATTRIBUTES* attributes = nullptr) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       attributes, OPEN_EXISTING, 0, nullptr);
+  }
+
+  // A pseudo-console of `columns` x `rows` with the keeper
+  // (win32/console_keeper.cpp) as its first program, this process attached
+  // to it; the keeper is ended again once this process is attached.
+  bool OpenConsole(SHORT columns, SHORT rows) {
+    const auto create = Kernel32<CreatePseudoConsoleProc>("CreatePseudoConsole");
+    if (create == nullptr) return false;
+    HANDLE inputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    if (!CreatePipe(&inputRead, &inputWrite_, nullptr, 0) ||
+        !CreatePipe(&outputRead_, &outputWrite, nullptr, 0)) {
+      return false;
+    }
+    const HRESULT made = create(COORD{columns, rows}, inputRead, outputWrite, 0, &console_);
+    CloseHandle(inputRead);
+    CloseHandle(outputWrite);
+    if (made != S_OK) return false;
+    // The console's own output stream must be read, or it stops drawing.
+    drainer_ = std::thread([this] {
+      char sink[4096];
+      DWORD got = 0;
+      while (ReadFile(outputRead_, sink, sizeof sink, &got, nullptr) && got > 0) {}
+    });
+
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<std::uint8_t> attributes(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    InitializeProcThreadAttributeList(list, 1, 0, &size);
+    UpdateProcThreadAttribute(list, 0, kPseudoConsoleAttribute, console_, sizeof console_, nullptr,
+                              nullptr);
+    STARTUPINFOEXW start{};
+    start.StartupInfo.cb = sizeof start;
+    start.lpAttributeList = list;
+    // None of this process's standard handles.
+    start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    std::wstring line = L"\"" +
+                        (std::filesystem::path(DOOR_BINARY_DIR) / "console_keeper.exe").wstring() +
+                        L"\" " + std::to_wstring(GetCurrentProcessId());
+    const BOOL started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT,
+                       nullptr, nullptr, &start.StartupInfo, &keeper_);
+    DeleteProcThreadAttributeList(list);
+    if (!started) {
+      keeper_ = PROCESS_INFORMATION{};
+      return false;
+    }
+    CloseHandle(keeper_.hThread);
+    keeper_.hThread = nullptr;
+    // Attached once the keeper has its console; until then there is none.
+    const std::int64_t deadline = platform::MonotonicMs() + kConsoleWaitMs;
+    FreeConsole();
+    while (!AttachConsole(keeper_.dwProcessId) && platform::MonotonicMs() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The program's Ctrl-C must not end this process too.  A handler, not
+    // the ignore flag, which the program started from here would inherit.
+    SetConsoleCtrlHandler(IgnoreControlEvent, TRUE);
+    out_ = OpenConsoleFile(L"CONOUT$");
+    in_ = OpenConsoleFile(L"CONIN$");
+    TerminateProcess(keeper_.hProcess, 0);
+    EndProcess(keeper_.hProcess, kConsoleWaitMs);
+    keeper_.hProcess = nullptr;
+    return out_ != INVALID_HANDLE_VALUE && in_ != INVALID_HANDLE_VALUE;
+  }
+
   void* console_ = nullptr;
+  PROCESS_INFORMATION keeper_{};
   HANDLE inputWrite_ = nullptr;
   HANDLE outputRead_ = nullptr;
   std::thread drainer_;

@@ -1,6 +1,7 @@
 #include "tools/doorserve/call_log.h"
 
 #include "door/records.h"
+#include "platform/spawn.h"
 
 std::string ExitCodeMeaning(int code) {
   switch (code) {
@@ -15,15 +16,9 @@ std::string ExitCodeMeaning(int code) {
     case 127: return "door could not be started";
     default: break;
   }
-  if (code > 128 && code < 128 + 65) {
-    const int sig = code - 128;
-    const char* name = sig == 1    ? " (SIGHUP)"
-                       : sig == 2  ? " (SIGINT)"
-                       : sig == 9  ? " (SIGKILL)"
-                       : sig == 15 ? " (SIGTERM)"
-                                   : "";
-    return "ended by signal " + std::to_string(sig) + name;
-  }
+  // A signal, or on Windows a console event, in the system's own words.
+  std::string ended = platform::ChildEndMeaning(code);
+  if (!ended.empty()) return ended;
   return "unknown exit code";
 }
 

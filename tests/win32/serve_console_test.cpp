@@ -1,0 +1,101 @@
+// doorserve on Windows in a console of its own (a pseudo-console, its cells
+// read back): the first caller's door gets doorserve's console, the others
+// run headless; the log lines wait while a door has the console; Ctrl-C at
+// the console ends that door (130) and stops doorserve cleanly, naming the
+// Windows events; and no door outlives doorserve, however it ends.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/socket.h"
+#include "support/board_door.h"
+#include "support/expected_bytes.h"
+#include "win32/console_program.h"
+
+namespace {
+
+class WindowsServeConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PseudoConsolesExist()) GTEST_SKIP() << "no pseudo-consoles on this Windows";
+    door_.WriteFile("ansi.cfg", "4\n.\nSysOp\nThe Test BBS\n");
+    const std::wstring args = L"--port 0 --door \"" + door_.Program().wstring() + L"\" --nodes \"" +
+                              (door_.Dir() / "nodes").wstring() + L"\"";
+    serve_.emplace(std::filesystem::path(DOOR_BINARY_DIR) / "doorserve.exe", args, door_.Dir());
+    ASSERT_TRUE(serve_->Running());
+    const std::string marker = "listening on 127.0.0.1:";
+    const int row = serve_->WaitForText(marker);
+    ASSERT_GE(row, 0) << serve_->Dump();
+    const std::string line = serve_->Row(row);
+    port_ = std::stoi(line.substr(line.find(marker) + marker.size()));
+  }
+
+  // A caller connected to doorserve, at the door's menu.
+  void Call(SocketEnd& caller) {
+    int error = 0;
+    caller.Adopt(platform::ConnectTcp("127.0.0.1", port_, kConsoleWaitMs, &error));
+    ASSERT_TRUE(caller.Handle().Valid()) << error;
+    ASSERT_NE(caller.ReadUntil(expected::kMenuEnd).find(expected::kMenuEnd), std::string::npos);
+  }
+
+  ProgramCopy door_{"ansi"};
+  std::optional<ConsoleProgram> serve_;
+  int port_ = 0;
+};
+
+TEST_F(WindowsServeConsole, OneDoorHasTheConsoleAndCtrlCEndsItThenTheBoard) {
+  SocketEnd first;
+  ASSERT_NO_FATAL_FAILURE(Call(first));
+  ConsoleProgram& serve = *serve_;
+  // The first caller's door draws on doorserve's console.
+  EXPECT_EQ(serve.WaitForText("[user] Test Caller"), 24) << serve.Dump();
+  EXPECT_EQ(serve.Row(0).substr(0, 3), "[1]") << serve.Dump();
+
+  // A second caller's door is headless; its call ends while the first door
+  // has the console, so its log line waits.
+  SocketEnd second;
+  ASSERT_NO_FATAL_FAILURE(Call(second));
+  second.Send("9");
+  EXPECT_TRUE(second.WaitClosed());
+  // A third is still at its menu when the board stops.
+  SocketEnd third;
+  ASSERT_NO_FATAL_FAILURE(Call(third));
+  EXPECT_EQ(serve.WaitForText("doorserve: node", 0), -1) << serve.Dump();
+
+  // Ctrl-C typed at the console: the console's door ends through its own
+  // clean-up, the headless one is ended by doorserve, doorserve ends with 0.
+  serve.Type({Key{L'\x03', kScanC, LEFT_CTRL_PRESSED}});
+  EXPECT_EQ(serve.Wait(), 0) << serve.Dump();
+  EXPECT_TRUE(first.WaitClosed());
+  EXPECT_TRUE(third.WaitClosed());
+  const int console = serve.WaitForText("exit 130 (Ctrl-C) console", 0);
+  const int held = serve.WaitForText("exit 0 (normal end) headless", 0);
+  const int stop = serve.WaitForText("doorserve: Ctrl-C: no more callers; waiting for ", 0);
+  const int ended = serve.WaitForText("exit 137 (ended by doorserve)", 0);
+  EXPECT_GE(console, 0) << serve.Dump();
+  // What waited comes after the console's door has ended, in its order.
+  EXPECT_GT(held, console) << serve.Dump();
+  EXPECT_GT(stop, held) << serve.Dump();
+  EXPECT_GT(ended, stop) << serve.Dump();
+  // The console's picture stays above them, its bar moved up a row.
+  const int bar = serve.WaitForText("[user] Test Caller", 0);
+  EXPECT_GE(bar, 0) << serve.Dump();
+  EXPECT_EQ(console, bar + 1) << serve.Dump();
+}
+
+// doorserve killed, with no chance to stop its doors: they end with it.
+TEST_F(WindowsServeConsole, TheDoorsEndWithDoorserve) {
+  SocketEnd console;
+  ASSERT_NO_FATAL_FAILURE(Call(console));
+  SocketEnd headless;
+  ASSERT_NO_FATAL_FAILURE(Call(headless));
+  serve_->Kill();
+  // Each door held its caller's connection open; now nobody does.
+  EXPECT_TRUE(console.WaitClosed());
+  EXPECT_TRUE(headless.WaitClosed());
+}
+
+}  // namespace
