@@ -15,8 +15,8 @@ constexpr std::size_t kCommandParamLength = 35;
 
 // Reads platform::CommandLineParams(): clears LocalRequested and LocalMode,
 // sets NodeNumber (1 unless /N gives another), LocalRequested, StdioRequested
-// and DoorSettings.DropFilePath (ending in "/" afterwards).  For /? shows the
-// help and ends the process (exit code 0).
+// and DoorSettings.DropFilePath (ending in a path separator afterwards).
+// For /? shows the help and ends the process (exit code 0).
 void ParseCommandLine();
 
 // Whether the command line asks for /S, without applying anything: the
