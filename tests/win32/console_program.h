@@ -247,6 +247,8 @@ class ConsoleProgram {
   // The program ended at once, with no chance to clean up.
   void Kill() const { TerminateProcess(process_.hProcess, 1); }
 
+  DWORD ProcessId() const { return process_.dwProcessId; }
+
  private:
   static HANDLE OpenConsoleFile(const wchar_t* name, SECURITY_ATTRIBUTES* attributes = nullptr) {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
