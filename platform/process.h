@@ -37,6 +37,9 @@ bool ProcessIsHalting();
 
 // The exit code HaltProcess will end with; an exit procedure may replace it.
 void SetExitCode(int code);
+// The exit code in force: once the exit procedures run, the one the
+// process will end with (as far as the procedures that ran have set it).
+int ExitCodeInForce();
 
 // SIGTERM, SIGHUP and SIGINT are recorded and acted on by the main thread at
 // its next wait (see wait.h): the process then halts with 128 + signal number.
@@ -58,10 +61,17 @@ WaitHandle SignalWaitable();
 // behind it, "Ctrl-C" (2), "Ctrl-Break" (15; log-off and shut-down too),
 // "console closed" (1).
 std::string SignalName(int signal);
+// The pending signal as the system names it ("SIGTERM"; on Windows the
+// console event that stands for it, "CTRL_C_EVENT"); "" when none is.
+std::string PendingSignalName();
 
 // Write text to standard error, whole, unbuffered.
 void WriteStdErr(const std::string& text);
 // Standard error is a terminal (a person reads it as it is written).
 bool StdErrIsTerminal();
+// Standard error is the very object `object` is (the same terminal, socket
+// or pipe): what goes there reaches whoever reads that object.  False when
+// either is not open.
+bool StdErrIsSameAs(LineHandle object);
 
 }  // namespace platform

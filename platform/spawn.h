@@ -19,13 +19,19 @@ struct SpawnRequest {
   // group of its own, so the keys that raise signals on this terminal
   // (Ctrl-C, Ctrl-Z) do not reach it.
   bool detached = false;
+  // Locks (file_lock.h) the child holds with this process, on POSIX; a
+  // Windows child is handed none.
+  std::vector<LockHandle> keepLocks;
+  // The child ends when this process does, however it ends (on Linux it
+  // gets SIGHUP then: the parent-death signal; on Windows it is in a job
+  // object of this process's that ends its processes as it closes); one
+  // whose parent is gone before its program starts ends at once.
+  bool endWithParent = false;
 };
 
 // Starts the program; returns the child, or none with *error set.  A
 // program that cannot be executed ends the child with exit code 127 (on
-// POSIX; on Windows the start itself fails).  On Windows every child is in
-// a job object of this process's that closes with it, so the children end
-// when this process ends, however it ends.
+// POSIX; on Windows the start itself fails).
 ProcessHandle SpawnProcess(const SpawnRequest& request, int* error);
 
 // Whether `child` has ended, waiting for it when `block`.  True with its

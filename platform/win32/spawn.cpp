@@ -14,12 +14,12 @@
 // A detached child has no console to be asked through at all: StopProcess
 // ends it at once (kEndedAtOnceCode).
 //
-// Every child is in one job object of this process's, made to end its
-// processes when it closes: the system closes it when this process ends,
-// so no door outlives the board, even one that was killed.  The child
-// starts suspended and runs once it is in the job.  Where the job cannot
-// take it (Windows 7 with this process in a job of someone else's), it
-// runs outside.
+// A child that is to end with this process (endWithParent) is put in one
+// job object of this process's, made to end its processes when it closes:
+// the system closes it when this process ends, so no door outlives the
+// board, even one that was killed.  Every child starts suspended and runs
+// once it is where it belongs.  Where the job cannot take it (Windows 7
+// with this process in a job of someone else's), it runs outside.
 //
 // The end of any child sets one event, through a wait the system runs for
 // each child (RegisterWaitForSingleObject).
@@ -196,7 +196,9 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
     if (error != nullptr) *error = static_cast<int>(code);
     return ProcessHandle();
   }
-  if (ChildrenJob() != nullptr) AssignProcessToJobObject(ChildrenJob(), child.hProcess);
+  if (request.endWithParent && ChildrenJob() != nullptr) {
+    AssignProcessToJobObject(ChildrenJob(), child.hProcess);
+  }
   ResumeThread(child.hThread);
   CloseHandle(child.hThread);
   HANDLE endWait = nullptr;

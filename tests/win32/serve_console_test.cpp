@@ -73,19 +73,22 @@ TEST_F(WindowsServeConsole, OneDoorHasTheConsoleAndCtrlCEndsItThenTheBoard) {
   serve.Type({Key{L'\x03', kScanC, LEFT_CTRL_PRESSED}});
   EXPECT_EQ(serve.Wait(), 0) << serve.Dump();
   EXPECT_TRUE(first.WaitClosed());
-  const int console = serve.WaitForText("exit 130 (Ctrl-C) console", 0);
-  const int held = serve.WaitForText("exit 0 (normal end) headless", 0);
+  // The console door's end line in the door's own words (from its call
+  // log), the headless door ended at once in doorserve's.
+  const int held = serve.WaitForText("exit 0 (quit) headless", 0);
   const int stop = serve.WaitForText("doorserve: Ctrl-C: no more callers; waiting for ", 0);
   const int ended = serve.WaitForText("exit 137 (ended by doorserve)", 0);
-  EXPECT_GE(console, 0) << serve.Dump();
-  // What waited comes after the console's door has ended, in its order.
-  EXPECT_GT(held, console) << serve.Dump();
+  const int console = serve.WaitForText("exit 130 (signal CTRL_C_EVENT) con", 0);
+  EXPECT_GE(held, 0) << serve.Dump();
+  // What waited comes when the console's door has ended, in its order,
+  // before that door's own line.
   EXPECT_GT(stop, held) << serve.Dump();
   EXPECT_GT(ended, stop) << serve.Dump();
+  EXPECT_GT(console, ended) << serve.Dump();
   // The console's picture stays above them, its bar moved up a row.
   const int bar = serve.WaitForText("[user] Test Caller", 0);
   EXPECT_GE(bar, 0) << serve.Dump();
-  EXPECT_EQ(console, bar + 1) << serve.Dump();
+  EXPECT_EQ(serve.Row(bar + 1).substr(0, 11), "doorserve: ") << serve.Dump();
 }
 
 // The processes `parent` started that are running now, open for a wait on

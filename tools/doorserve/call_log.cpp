@@ -3,6 +3,12 @@
 #include "door/records.h"
 #include "platform/spawn.h"
 
+namespace {
+
+std::string Who(const CallRecord& c) { return c.caller + " " + c.started; }
+
+}  // namespace
+
 std::string ExitCodeMeaning(int code) {
   switch (code) {
     case exitcode::Normal: return "normal end";
@@ -22,14 +28,23 @@ std::string ExitCodeMeaning(int code) {
   return "unknown exit code";
 }
 
+std::string CallStartLine(const CallRecord& c) {
+  return "doorserve: node " + std::to_string(c.node) + " " + Who(c) + " connected\n";
+}
+
 std::string CallLogLine(const CallRecord& c) {
-  std::string line = "doorserve: node " + std::to_string(c.node) + " " + c.caller + " " +
-                     c.started + " " + std::to_string((c.ms + 500) / 1000) + "s ";
+  std::string line = "doorserve: node " + std::to_string(c.node) + " " + Who(c) + " " +
+                     std::to_string((c.ms + 500) / 1000) + "s ";
   if (c.doorRan) {
-    line += "exit " + std::to_string(c.exitCode) + " (" + ExitCodeMeaning(c.exitCode) + ") " +
+    line += "exit " + std::to_string(c.exitCode) + " (" +
+            (c.outcome.empty() ? ExitCodeMeaning(c.exitCode) : c.outcome) + ") " +
             (c.console ? "console" : "headless");
   } else {
     line += "no door: " + c.instead;
   }
   return line + "\n";
+}
+
+std::string RefusedCallLine(const CallRecord& c, const std::string& why) {
+  return "doorserve: " + Who(c) + " refused: " + why + "\n";
 }
