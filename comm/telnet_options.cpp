@@ -1,9 +1,19 @@
 #include "comm/telnet_options.h"
 
+#include <atomic>
+
 #include "comm/telnet_codes.h"
+#include "platform/clock.h"
 
 namespace telnet {
 namespace {
+
+std::atomic<BrakeClock> g_brakeClock{nullptr};
+
+std::int64_t BrakeNow() {
+  const BrakeClock clock = g_brakeClock.load(std::memory_order_relaxed);
+  return clock != nullptr ? clock() : platform::MonotonicMs();
+}
 
 void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
   out.push_back(static_cast<char>(kIac));
@@ -12,6 +22,24 @@ void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
 }
 
 }  // namespace
+
+void SetBrakeClockForTest(BrakeClock clock) { g_brakeClock.store(clock); }
+
+bool OptionBrake::Allow() {
+  if (held_) return false;
+  const auto now = static_cast<std::uint32_t>(BrakeNow());
+  // Unsigned: the difference is right across the low bits' wrap.
+  if (moves_ == 0 || now - windowStart_ >= kMovesWindowMs) {
+    windowStart_ = now;
+    moves_ = 0;
+  }
+  if (moves_ >= kMovesAllowed) {
+    held_ = true;
+    return false;
+  }
+  ++moves_;
+  return true;
+}
 
 LocalOptions::LocalOptions(std::initializer_list<std::uint8_t> offered) {
   for (std::uint8_t option : offered) offered_.set(option);
@@ -43,8 +71,20 @@ void LocalOptions::Disable(std::uint8_t option, std::string& out) {
   }
 }
 
+bool LocalOptions::MayMove(std::uint8_t option) {
+  if (entries_[option].brake.Allow()) return true;
+  ++ignored_;
+  return false;
+}
+
+// The brake counts the requests the peer begins: a DO of an option that is
+// off, a DONT of one that is on.  A request that confirms what is in force
+// is not one, and the answers to this side's own requests (in WANTNO and
+// WANTYES) are as many as those requests.
 void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
   Entry& e = entries_[option];
+  if (e.state == OptionState::Yes) return;
+  if (e.state == OptionState::No && !MayMove(option)) return;
   switch (e.state) {
     case OptionState::No:
       if (Offered(option)) {
@@ -67,6 +107,8 @@ void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
 
 void LocalOptions::ReceivedDont(std::uint8_t option, std::string& out) {
   Entry& e = entries_[option];
+  if (e.state == OptionState::No) return;
+  if (e.state == OptionState::Yes && !MayMove(option)) return;
   switch (e.state) {
     case OptionState::No: break;  // already off: no answer
     case OptionState::Yes:
