@@ -25,19 +25,26 @@ void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
 
 void SetBrakeClockForTest(BrakeClock clock) { g_brakeClock.store(clock); }
 
-bool OptionBrake::Allow() {
-  if (held_) return false;
-  const auto now = static_cast<std::uint32_t>(BrakeNow());
-  // Unsigned: the difference is right across the low bits' wrap.
-  if (moves_ == 0 || now - windowStart_ >= kMovesWindowMs) {
-    windowStart_ = now;
-    moves_ = 0;
-  }
-  if (moves_ >= kMovesAllowed) {
-    held_ = true;
+bool OptionBrakes::Allow(std::uint8_t option) {
+  if (moves_[option] == kHeld) {
+    ++refused_;
     return false;
   }
-  ++moves_;
+  const std::int64_t now = BrakeNow();
+  if (!windowOpen_ || now - windowStart_ >= kMovesWindowMs) {
+    // A new window: every count starts again; what is held stays held.
+    for (std::uint8_t& moves : moves_) {
+      if (moves != kHeld) moves = 0;
+    }
+    windowStart_ = now;
+    windowOpen_ = true;
+  }
+  if (moves_[option] >= kMovesAllowed) {
+    moves_[option] = kHeld;
+    ++refused_;
+    return false;
+  }
+  ++moves_[option];
   return true;
 }
 
@@ -71,12 +78,6 @@ void LocalOptions::Disable(std::uint8_t option, std::string& out) {
   }
 }
 
-bool LocalOptions::MayMove(std::uint8_t option) {
-  if (entries_[option].brake.Allow()) return true;
-  ++ignored_;
-  return false;
-}
-
 // The brake counts the requests the peer begins: a DO of an option that is
 // off, a DONT of one that is on.  A request that confirms what is in force
 // is not one, and the answers to this side's own requests (in WANTNO and
@@ -84,7 +85,7 @@ bool LocalOptions::MayMove(std::uint8_t option) {
 void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
   Entry& e = entries_[option];
   if (e.state == OptionState::Yes) return;
-  if (e.state == OptionState::No && !MayMove(option)) return;
+  if (e.state == OptionState::No && !brakes_.Allow(option)) return;
   switch (e.state) {
     case OptionState::No:
       if (Offered(option)) {
@@ -108,7 +109,7 @@ void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
 void LocalOptions::ReceivedDont(std::uint8_t option, std::string& out) {
   Entry& e = entries_[option];
   if (e.state == OptionState::No) return;
-  if (e.state == OptionState::Yes && !MayMove(option)) return;
+  if (e.state == OptionState::Yes && !brakes_.Allow(option)) return;
   switch (e.state) {
     case OptionState::No: break;  // already off: no answer
     case OptionState::Yes:

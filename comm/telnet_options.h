@@ -12,7 +12,7 @@
 // acknowledgements (answers our WONT with DONT and our WILL with DO after
 // its own DONT and DO began the exchange) turns every answer into a new
 // request, for as long as the call lasts.  So each option also has a brake
-// (OptionBrake): once it has moved too often within a short time, its
+// (OptionBrakes): once it has moved too often within a short time, its
 // requests go unanswered for the rest of the call and it stays as it is.
 //
 // Only this side's options (what it WILL do) are kept here; the peer's
@@ -33,25 +33,32 @@ enum class OptionState : std::uint8_t { No, Yes, WantNo, WantYes };
 using BrakeClock = std::int64_t (*)();
 void SetBrakeClockForTest(BrakeClock clock);
 
-// Counts the moves of one option: the requests the peer begins, each of
+// Counts the moves of each option: the requests the peer begins, each of
 // which changes the option or gets an answer.  A negotiation that keeps
 // the rules moves an option once or twice (a refusal, an agreement, a
-// change of mind); a loop moves it thousands of times a second.  More than kMovesAllowed moves
-// within kMovesWindowMs hold the option: that move and every later one are refused, until Reset.
-class OptionBrake {
+// change of mind); a loop moves it thousands of times a second.  Time runs
+// in windows of kMovesWindowMs, the first beginning with a move, the next
+// with the first move after it ended; within a window each option may
+// move kMovesAllowed times.  One more holds the option: that move and
+// every later one are refused, until Reset.
+class OptionBrakes {
  public:
   static constexpr int kMovesAllowed = 8;
   static constexpr std::int64_t kMovesWindowMs = 1000;
 
-  // Whether one more move of the option may happen now (and counts it).
-  bool Allow();
-  bool Held() const { return held_; }
-  void Reset() { *this = OptionBrake{}; }
+  // Whether `option` may move once more now (and counts it).
+  bool Allow(std::uint8_t option);
+  bool Held(std::uint8_t option) const { return moves_[option] == kHeld; }
+  // Moves refused so far.
+  std::uint32_t Refused() const { return refused_; }
+  void Reset() { *this = OptionBrakes{}; }
 
  private:
-  std::uint32_t windowStart_ = 0;  // the clock's low 32 bits: a window is short
-  std::uint8_t moves_ = 0;         // in the window that began at windowStart_
-  bool held_ = false;
+  static constexpr std::uint8_t kHeld = 0xFF;
+  std::int64_t windowStart_ = 0;
+  bool windowOpen_ = false;
+  std::uint32_t refused_ = 0;
+  std::array<std::uint8_t, 256> moves_{};  // in the window, or kHeld
 };
 
 class LocalOptions {
@@ -65,7 +72,7 @@ class LocalOptions {
   // Every option off, nothing under way, no brake held (a new line).
   void Reset() {
     entries_ = {};
-    ignored_ = 0;
+    brakes_.Reset();
   }
 
   // This side asks to turn `option` on (IAC WILL) or off (IAC WONT); the
@@ -82,27 +89,22 @@ class LocalOptions {
   // A change of mind waits for the open negotiation to end.
   bool Queued(std::uint8_t option) const { return entries_[option].queued; }
   // The option moved too often: its requests are no longer answered.
-  bool Held(std::uint8_t option) const { return entries_[option].brake.Held(); }
+  bool Held(std::uint8_t option) const { return brakes_.Held(option); }
   // Requests left unanswered because their option was held.
-  std::uint32_t Ignored() const { return ignored_; }
+  std::uint32_t Ignored() const { return brakes_.Refused(); }
 
  private:
   // The peer agreed to this side's open request to turn `option` on (`on`)
   // or off: the option is settled so, or, with a change of mind queued,
   // that change is asked for at once.
   void Agreed(std::uint8_t option, bool on, std::string& out);
-  // A request that would move `option`: false (and counted) when its brake
-  // holds it.
-  bool MayMove(std::uint8_t option);
-
   struct Entry {
     OptionState state = OptionState::No;
     bool queued = false;  // RFC 1143's queue bit: OPPOSITE when true
-    OptionBrake brake;
   };
   std::array<Entry, 256> entries_{};
   std::bitset<256> offered_;
-  std::uint32_t ignored_ = 0;
+  OptionBrakes brakes_;
 };
 
 }  // namespace telnet

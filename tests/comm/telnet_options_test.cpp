@@ -11,7 +11,6 @@
 namespace {
 
 using telnet::LocalOptions;
-using telnet::OptionBrake;
 using telnet::OptionState;
 
 std::string B(std::initializer_list<int> bytes) {

@@ -76,7 +76,7 @@ void CheckBrakes(const std::string& answers) {
     const bool own = verb == kWill || verb == kWont;
     ++per[(own ? 0 : 256) + static_cast<std::uint8_t>(answers[i + 2])];
   }
-  for (const int n : per) Check(n <= OptionBrake::kMovesAllowed);
+  for (const int n : per) Check(n <= OptionBrakes::kMovesAllowed);
 }
 
 // Whatever state the client's stream left, a request sent again and again
@@ -85,7 +85,7 @@ void CheckBrakes(const std::string& answers) {
 // brake holds, and none from then on, so repeating it moves nothing and no
 // exchange can drift on for ever.
 void CheckRepeatsSettle(const Negotiation& after) {
-  constexpr int kRepeats = OptionBrake::kMovesAllowed + 2;
+  constexpr int kRepeats = OptionBrakes::kMovesAllowed + 2;
   for (int verb = kWill; verb <= kDont; ++verb) {
     for (int option = 0; option < 256; ++option) {
       Negotiation board = after;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using telnet::OptionBrake;
+using telnet::OptionBrakes;
 
 // The brakes' clock: each reading is g_stepMs later than the one before
 // (0: the whole stream arrives in one instant), from 0 at every filter's
@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Each brake window that began while the stream came allows its moves,
   // and no more: one instant is one window.
-  const std::int64_t windows = 1 + whole.elapsedMs / OptionBrake::kMovesWindowMs;
+  const std::int64_t windows = 1 + whole.elapsedMs / OptionBrakes::kMovesWindowMs;
   for (const std::size_t n : answered) {
-    Check(static_cast<std::int64_t>(n) <= OptionBrake::kMovesAllowed * windows);
+    Check(static_cast<std::int64_t>(n) <= OptionBrakes::kMovesAllowed * windows);
   }
 
   // Escape in passes through a room, small or about as large as a long

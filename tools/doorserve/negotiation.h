@@ -33,13 +33,12 @@ class Negotiation {
                    bool* doorsTurn);
 
   // Requests left unanswered because their option moved too often.
-  std::uint32_t Ignored() const { return board_.Ignored() + clientIgnored_; }
+  std::uint32_t Ignored() const { return board_.Ignored() + clientBrakes_.Refused(); }
 
  private:
   void ClientWill(std::uint8_t option, bool will, std::string& answers);
 
   telnet::LocalOptions board_;
   std::array<bool, 256> clientDoes_{};  // the client's options the board agreed to
-  std::array<telnet::OptionBrake, 256> clientBrakes_{};
-  std::uint32_t clientIgnored_ = 0;
+  telnet::OptionBrakes clientBrakes_;
 };
