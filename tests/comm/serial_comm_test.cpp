@@ -221,6 +221,32 @@ TEST_F(SerialLine, ArrivingBytesWakeTheMainThreadsWait) {
   EXPECT_EQ(Receive(1), "k");
 }
 
+// The door waits up to a minute when idle: the end of the call must end
+// that wait, whether the port hangs up or only the carrier drops.
+TEST_F(SerialLine, HangUpAndCarrierDropWakeTheMainThreadsWait) {
+  for (const bool hangUp : {true, false}) {
+    ASSERT_TRUE(line_->OpenPort(1, 38400, 8, 'N', 1));
+    ASSERT_TRUE(line_->Carrier());
+    std::thread modem([&] {
+      Pause(50);
+      if (hangUp) {
+        modem_->HangUp();
+      } else {
+        modem_->SetCarrier(false);
+      }
+    });
+    platform::ResetInputWake();
+    const std::int64_t start = platform::MonotonicMs();
+    platform::WaitForInput(kHangMs);
+    const std::int64_t took = platform::MonotonicMs() - start;
+    modem.join();
+    EXPECT_LT(took, kHangMs / 2) << (hangUp ? "hang-up" : "carrier drop");
+    if (!hangUp) { EXPECT_FALSE(line_->Carrier()); }
+    line_->Close();
+    modem_->SetCarrier(true);
+  }
+}
+
 TEST_F(SerialLine, ReadBlockWaitsForTheWholeCount) {
   ASSERT_TRUE(line_->OpenPort(1, 38400, 8, 'N', 1));
   std::thread caller([&] {

@@ -224,9 +224,10 @@ void Queue(StdioComm& comm, const std::string& data) {
   }
 }
 
-// Sooner than the threads' idle heartbeat could notice anything: what
-// happens within this bound was noticed by the wait itself.
-constexpr int kPromptMs = StdioComm::kWakeMs / 2;
+// Far sooner than the threads' idle wait ends: what happens within this
+// bound was noticed by the wait itself.
+constexpr int kPromptMs = 10000;
+static_assert(kPromptMs < StdioComm::kWakeMs / 2);
 
 class StdioLine : public ::testing::TestWithParam<Transport> {
  protected:

@@ -175,6 +175,95 @@ TEST_F(InputTest, LimitsHoldJustBeforeTheirMinute) {
   EXPECT_EQ(line.Sent(), "");
 }
 
+// How long the door sleeps with nothing arriving: to the next second with
+// a console; headless, to the session clock's next minute or the moment
+// the inactivity limit falls due, whichever comes first.
+TEST_F(InputTest, IdleWaitLastsUntilTheNextMomentALimitCanFallDue) {
+  struct Case {
+    const char* name;
+    bool console;
+    platform::ClockReading start, lastKey, now;
+    int ms;
+  };
+  const Case cases[] = {
+      {"console: to the next second", true, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 50}, 501},
+      {"console: never more than a second",
+       true,
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       1000},
+      {"headless: a whole minute", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 0}, 60001},
+      {"headless: the minute's rest", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 3, 30, 50}, 29501},
+      {"headless: its last hundredth", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 59, 99}, 11},
+      {"headless: the session's own minutes",
+       false,
+       {11, 58, 30, 0},
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       30001},
+      {"headless: across midnight", false, {23, 59, 30, 0}, {23, 59, 30, 0}, {0, 0, 10, 0}, 20001},
+      {"headless: inactivity due before the session's minute",
+       false,
+       {12, 0, 0, 0},
+       {12, 0, 40, 0},
+       {12, 5, 20, 0},
+       20001},
+      {"headless: inactivity not in its last minute",
+       false,
+       {12, 0, 0, 0},
+       {12, 0, 40, 0},
+       {12, 4, 20, 0},
+       40001},
+      {"headless: inactivity due now", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 5, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    DoorSession.StartTime = c.start;
+    DoorSession.LastKeyTime = c.lastKey;
+    EXPECT_EQ(IdleWaitMs(c.now, c.console), c.ms) << c.name;
+  }
+}
+
+// A headless door at its menu sleeps a minute at a time (on the test clock
+// the wait moves the clock on): each limit still ends the session at the
+// very second it falls due.
+TEST_F(InputTest, LimitsFallDueOnTimeWhileAHeadlessDoorSleeps) {
+  struct Case {
+    const char* name;
+    platform::ClockReading start, lastKey, now;
+    std::int32_t limit;
+    const char* sent;  // regex of what the caller receives, and the clock at the end
+  };
+  const Case cases[] = {
+      {"inactivity",
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       60,
+       "nactivity .*CLOCK\\[12:05:00\\.00\\]"},
+      {"inactivity off the session's minutes",
+       {12, 0, 0, 0},
+       {12, 0, 40, 0},
+       {12, 1, 0, 0},
+       60,
+       "nactivity .*CLOCK\\[12:05:40\\.00\\]"},
+      {"time limit",
+       {11, 58, 30, 0},
+       {12, 4, 0, 0},
+       {12, 4, 10, 0},
+       10,
+       "time's up.*CLOCK\\[12:08:30\\.00\\]"},
+  };
+  for (const Case& c : cases) {
+    DoorSession.StartTime = c.start;
+    DoorSession.LastKeyTime = c.lastKey;
+    CallerInfo.TimeLimit = c.limit;
+    SetClock(c.now.hour, c.now.minute, c.now.second);
+    DumpSentAtExit(&line);
+    EXPECT_EXIT(DoorWaitForKey(), ::testing::ExitedWithCode(0), c.sent) << c.name;
+  }
+}
+
 TEST_F(InputTest, TimeLimitIsTestedBeforeInactivity) {
   DoorSession.StartTime = {12, 0, 0, 0};
   DoorSession.LastKeyTime = {12, 0, 0, 0};
