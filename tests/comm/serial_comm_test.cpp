@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,10 +75,17 @@ TEST(SerialDevicePath, PortNumberOneIsTheFirstDevice) {
   EXPECT_EQ(platform::SerialDevicePath(9), "\\\\.\\COM9");
   EXPECT_EQ(platform::SerialDevicePath(255), "\\\\.\\COM255");
 #else
+  unsetenv("DOOR_TEST_SERIAL_DIR");
   EXPECT_EQ(platform::SerialDevicePath(1), "/dev/ttyS0");
   EXPECT_EQ(platform::SerialDevicePath(2), "/dev/ttyS1");
   EXPECT_EQ(platform::SerialDevicePath(9), "/dev/ttyS8");
   EXPECT_EQ(platform::SerialDevicePath(255), "/dev/ttyS254");
+  // The tests' seam: the names resolve in a directory of the test's.
+  setenv("DOOR_TEST_SERIAL_DIR", "/tmp/ports", 1);
+  EXPECT_EQ(platform::SerialDevicePath(9), "/tmp/ports/ttyS8");
+  setenv("DOOR_TEST_SERIAL_DIR", "", 1);  // empty: not set
+  EXPECT_EQ(platform::SerialDevicePath(9), "/dev/ttyS8");
+  unsetenv("DOOR_TEST_SERIAL_DIR");
 #endif
   EXPECT_EQ(platform::SerialDevicePath(0), "");
 }
