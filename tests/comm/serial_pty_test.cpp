@@ -207,8 +207,9 @@ TEST_F(PtyLine, ClosedMasterWakesTheDoorAndLeavesThePortThreadIdle) {
   const auto start = Clock::now();
   platform::WaitForInput(kHangMs);
   EXPECT_LT(MsSince(start), kHangMs / 2);
-  // A thread that notices the hang-up and then waits wakes a few times; one
-  // that polls a line at its end wakes at every turn.
+  // A thread that has noticed the hang-up settles into a wait; one that
+  // polls a line at its end wakes at every turn and never settles.
+  ASSERT_TRUE(WaitUntilAsleep(0, port, kHangMs));
   const ThreadActivity activity = WatchThreads(0, port, 400);
   EXPECT_TRUE(Blocks(activity, 5)) << Describe(activity);
   EXPECT_FALSE(line_.CharAvailable());

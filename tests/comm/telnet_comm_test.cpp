@@ -461,15 +461,18 @@ TEST_F(TelnetLine, PurgeEmptiesTheQueues) {
   EXPECT_EQ(Receive(1), "k");
 }
 
-// Both threads sleep until there is something to do: over a period the
-// test measures, they wake no more than a few times, and a look at them
-// rarely finds one running.
+// Both threads sleep until there is something to do: once they have
+// settled into their waits (after the start, after the close), over a
+// period the test measures they wake no more than a few times, and a look
+// at them rarely finds one running.
 TEST_F(TelnetLine, IdleLineAndClosedLineLeaveTheThreadsAsleep) {
   Open();
   ASSERT_EQ(lineThreads_.size(), 2u);
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity idle = WatchThreads(0, lineThreads_, 400);
   peer_->Close();
   ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity closed = WatchThreads(0, lineThreads_, 400);
   EXPECT_TRUE(Blocks(idle, 5)) << Describe(idle);
   EXPECT_TRUE(Blocks(closed, 5)) << Describe(closed);
@@ -482,6 +485,7 @@ TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
   // Let the receive queue fill up completely before taking anything.
   ASSERT_TRUE(WaitUntil([&] { return Available() == TelnetComm::kBufferBytes; }, kHangMs));
   // A full queue does not make the reader spin: it waits for the door.
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
   EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
   std::string got;
