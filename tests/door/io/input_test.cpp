@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "screen/console_keys.h"
 #include "support/console_picture.h"
+#include "support/death_text.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -232,7 +233,8 @@ TEST_F(InputTest, LimitsFallDueOnTimeWhileAHeadlessDoorSleeps) {
     const char* name;
     platform::ClockReading start, lastKey, now;
     std::int32_t limit;
-    const char* sent;  // regex of what the caller receives, and the clock at the end
+    const char* sent;   // what the caller receives
+    const char* clock;  // the door's clock at the end
   };
   const Case cases[] = {
       {"inactivity",
@@ -240,19 +242,22 @@ TEST_F(InputTest, LimitsFallDueOnTimeWhileAHeadlessDoorSleeps) {
        {12, 0, 0, 0},
        {12, 0, 0, 0},
        60,
-       "nactivity .*CLOCK\\[12:05:00\\.00\\]"},
+       "nactivity ",
+       " CLOCK[12:05:00.00]"},
       {"inactivity off the session's minutes",
        {12, 0, 0, 0},
        {12, 0, 40, 0},
        {12, 1, 0, 0},
        60,
-       "nactivity .*CLOCK\\[12:05:40\\.00\\]"},
+       "nactivity ",
+       " CLOCK[12:05:40.00]"},
       {"time limit",
        {11, 58, 30, 0},
        {12, 4, 0, 0},
        {12, 4, 10, 0},
        10,
-       "time's up.*CLOCK\\[12:08:30\\.00\\]"},
+       "time's up",
+       " CLOCK[12:08:30.00]"},
   };
   for (const Case& c : cases) {
     DoorSession.StartTime = c.start;
@@ -260,7 +265,8 @@ TEST_F(InputTest, LimitsFallDueOnTimeWhileAHeadlessDoorSleeps) {
     CallerInfo.TimeLimit = c.limit;
     SetClock(c.now.hour, c.now.minute, c.now.second);
     DumpSentAtExit(&line);
-    EXPECT_EXIT(DoorWaitForKey(), ::testing::ExitedWithCode(0), c.sent) << c.name;
+    EXPECT_EXIT(DoorWaitForKey(), ::testing::ExitedWithCode(0), HoldsText({c.sent, c.clock}))
+        << c.name;
   }
 }
 
