@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE ?= cmake
 
-.PHONY: all build run serve test test-stress test-asan test-tsan fuzz fuzz-ci bench clean format format-check \
+.PHONY: all configure build run serve test-needs test test-stress test-asan test-tsan fuzz fuzz-ci bench clean format format-check \
   dist deb test-cross windows windows32 test-windows test-windows32
 
 all: build
@@ -14,30 +14,47 @@ CMAKE_FLAGS ?=
 # handed to every configure, so that a value from an earlier run never sticks.
 DOOR_VERSION ?=
 
-$(BUILD)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
+# The build directory is configured again whenever its last configure failed
+# or CMAKE_FLAGS, DOOR_VERSION or CXX changed (see cmake/configure); CMake
+# itself configures again when a CMakeLists.txt changes.  Without GoogleTest
+# the door and the tools are built and the tests left out, saying so.
+configure:
+	@CMAKE="$(CMAKE)" cmake/configure $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_TESTS_IF_FOUND=ON \
+	  -DDOOR_VERSION=$(DOOR_VERSION) $(CMAKE_FLAGS)
 
-build: $(BUILD)/CMakeCache.txt
+build: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 # Local mode on this terminal, with the sample configuration beside the binary.
-# Builds the door alone, not the tests and benchmarks.
-run: $(BUILD)/CMakeCache.txt
+# Builds the door alone, not the tests and benchmarks.  Ctrl-C (or SIGTERM,
+# or the terminal closed) ends the door through its own clean-up, and that
+# is the sysop's way out, not a failure: the shell waits for the door (the
+# signal reaches make and the shell as well), and the door's exit code for
+# the signal is a quiet end, so make says nothing after the door.
+run: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target ansi
 	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
-	$(BUILD)/ansi /L
+	@echo "$(BUILD)/ansi /L"; trap : INT TERM HUP; status=0; $(BUILD)/ansi /L || status=$$?; \
+	  case $$status in 129|130|143) status=0 ;; esac; exit $$status
 
 # A stand-in board on 127.0.0.1:2323: `telnet 127.0.0.1 2323` reaches the door.
 # SERVE_ARGS takes doorserve's options (`make serve SERVE_ARGS="--raw --port 2424"`).
 # Only the door and doorserve are built.
 SERVE_ARGS ?=
-serve: $(BUILD)/CMakeCache.txt
+serve: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target ansi doorserve
 	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
 	$(BUILD)/doorserve --door $(BUILD)/ansi $(SERVE_ARGS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# What the tests need (tests/needs), before anything is built: installed
+# when make runs as root with apt-get, as CI does; otherwise named, with the
+# command that installs it.
+test-needs:
+	@tests/needs
+
+test: test-needs
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Before stopping: every test STRESS_RUNS times in a random order, two at a
 # time, pinned to the cores STRESS_CPUS (by default the first two this make
@@ -46,7 +63,8 @@ test: build
 STRESS_RUNS ?= 20
 STRESS_CPUS ?=
 STRESS_TESTS ?=
-test-stress: build
+test-stress: test-needs
+	@$(MAKE) --no-print-directory build
 	tests/run-stress $(BUILD) $(STRESS_RUNS) '$(STRESS_CPUS)' $(if $(STRESS_TESTS),-R '$(STRESS_TESTS)')
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer.

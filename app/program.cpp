@@ -2,6 +2,7 @@
 
 #include "app/menu.h"
 #include "comm/dispatch.h"
+#include "door/call_log.h"
 #include "door/command_line.h"
 #include "door/door_init.h"
 #include "door/records.h"
@@ -14,6 +15,9 @@ int ProgramMain(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
   if (VersionRequested()) ShowVersion();
   platform::InstallSignalHandlers();
+  // The call log's writer is the first exit procedure, so that it runs last,
+  // with the exit code final.
+  CallLogInit();
   // With the caller on standard input/output the console is headless
   // before anything could be drawn there.
   ConsoleInit(StdioOptionGiven());
@@ -27,5 +31,6 @@ int ProgramMain(int argc, char** argv) {
   DoorSettings.DoorName = "\xFA ANSI \xFA";
   DoorStartup();
   MainMenu();
+  NoteCallOutcome(CallOutcome::Quit);
   platform::HaltProcess(exitcode::Normal);
 }

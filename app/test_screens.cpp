@@ -4,6 +4,7 @@
 
 #include "door/io/input.h"
 #include "door/io/output.h"
+#include "door/records.h"
 
 namespace {
 
@@ -21,7 +22,37 @@ struct Step {
   std::string_view text;
 };
 
-void RunSteps(std::span<const Step> steps) {
+// What a screen switched on the caller's terminal that a clear does not
+// put back, undone after its pause key and before its clear, so that the
+// menu and the board after the door are readable on VT and xterm
+// terminals.  An ANSI-BBS terminal ignores these bytes or the clear right
+// after them wipes them out.
+struct Restore {
+  // For the caller alone: the sysop's mirror has no character sets, shift
+  // state or column modes.
+  std::string_view terminal;
+  // ESC [ 0 m on both screens, so that the door's colour follows it.
+  bool attributes = false;
+};
+
+// SI (0x0F): G0 in use again after a screen ended on SO.
+constexpr std::string_view kShiftIn = "\x0f";
+// G0 and G1 back to ASCII.
+constexpr std::string_view kAsciiSets = "\x1b(B\x1b)B";
+// The VT240 screen's sets, and 80 columns after its 132.
+constexpr std::string_view kVt240Restore = "\x1b(B\x1b)B\x1b[?3l";
+
+void PauseThenRestore(const Restore& restore) {
+  DoorWritePipe("-=:[PAUSE]:=-");
+  // Like the menu, the pause enforces the limits and the carrier.
+  DoorWaitForKey();
+  DoorReadKey();
+  if (!restore.terminal.empty() && !DoorSession.LocalMode) SendRemote(restore.terminal);
+  if (restore.attributes) DoorWrite("\x1b[0m");
+  DoorClearScreen();
+}
+
+void RunSteps(std::span<const Step> steps, const Restore& restore) {
   for (const Step& s : steps) {
     switch (s.mode) {
       case Mode::Raw: DoorWrite(s.text); break;
@@ -31,7 +62,7 @@ void RunSteps(std::span<const Step> steps) {
       case Mode::Escape: SendEscape(s.text); break;
     }
   }
-  TestPause();
+  PauseThenRestore(restore);
 }
 
 constexpr Step kAnsiSteps[] = {
@@ -97,20 +128,23 @@ constexpr Step kMusicSteps[] = {
 
 }  // namespace
 
-void TestPause() {
-  DoorWritePipe("-=:[PAUSE]:=-");
-  // Like the menu, the pause enforces the limits and the carrier.
-  DoorWaitForKey();
-  DoorReadKey();
-  DoorClearScreen();
-}
+void TestPause() { PauseThenRestore({}); }
 
 void SendEscape(std::string_view text) {
   DoorWrite("\x1b");
   DoorWrite(text);
 }
 
-void AnsiTest() { RunSteps(kAnsiSteps); }
-void Vt240Test() { RunSteps(kVt240Steps); }
-void Tvi912Test() { RunSteps(kTvi912Steps); }
-void AnsiMusicTest() { RunSteps(kMusicSteps); }
+// The ANSI screen resets its own attributes and switches nothing that
+// outlasts a clear.
+void AnsiTest() { RunSteps(kAnsiSteps, {}); }
+// G0 to DEC line drawing, G1 to DEC supplemental, 132 columns, and the
+// title's yellow, which its raw texts keep.  (G2, set to ASCII, is only
+// ever reached by a single or locking shift that nothing sends.)
+void Vt240Test() { RunSteps(kVt240Steps, {kVt240Restore, true}); }
+// ESC ) and ESC ( are half intensity on and off on a TVI-912c, but
+// designate G1 (Swedish, by the "H") and G0 on a VT220.
+void Tvi912Test() { RunSteps(kTvi912Steps, {kAsciiSets, false}); }
+// Every tune ends with SO, the end of an ANSI music string, which shifts a
+// VT terminal to G1.
+void AnsiMusicTest() { RunSteps(kMusicSteps, {kShiftIn, false}); }

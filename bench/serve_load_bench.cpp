@@ -5,9 +5,11 @@
 // must be served; afterwards no door may be left and doorserve's
 // descriptors and memory must be what they were before the crowd.
 //
-// Three crowds: callers that wait for the board to speak, callers that
+// Four crowds: callers that wait for the board to speak, callers that
 // send IAC DO ECHO, IAC DO SUPPRESS-GO-AHEAD as soon as they are connected,
-// and callers of a board started with --raw.
+// callers of a board started with --raw, and twice as many callers as a
+// board started with --max-callers takes: the first half is served, the
+// other half gets the busy line and is let go (no door started for them).
 //
 //   serve_load_bench [--callers=200] [--door=PATH]
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +51,8 @@ struct Caller {
   bool menu = false;    // the whole menu came
   bool closed = false;  // the board closed the connection after the quit
 };
+
+const std::string kBusyLine = "all nodes are busy, try again later\r\n";
 
 int OpenFds(int pid) {
   int n = 0;
@@ -98,6 +103,7 @@ struct CrowdResult {
   std::vector<double> menuMs;
   int served = 0;
   int closed = 0;
+  int turnedAway = 0;  // got the busy line alone, then the close
   int loggedCalls = 0;
   int doorsLeft = 0;
   int fdsAfter = 0;
@@ -108,12 +114,16 @@ struct CrowdResult {
 // doorserve with the door installed for the run.
 class Serve {
  public:
-  Serve(const std::string& door, bool raw)
+  Serve(const std::string& door, bool raw, int maxCallers)
       : install_("4\nnode\nSysop Name\nBench Board\n", fs::absolute(door).string()) {
     const int out = MakeScratchFile("");
     DoorStart start(
         {"--port", "0", "--door", install_.Binary(), "--nodes", install_.Dir() + "nodes"});
     if (raw) start.args.push_back("--raw");
+    if (maxCallers > 0) {
+      start.args.push_back("--max-callers");
+      start.args.push_back(std::to_string(maxCallers));
+    }
     start.program = (fs::absolute(door).parent_path() / "doorserve").string();
     start.stdoutFd = out;
     process_ = std::make_unique<DoorProcess>(install_, start);
@@ -143,18 +153,24 @@ class Serve {
   std::unique_ptr<DoorProcess> process_;
 };
 
+// The calls that have ended: a call's first line says "connected", its
+// last how the door ended.
 int LogLines(const std::string& log) {
   int lines = 0;
   for (std::size_t p = log.find("doorserve: node "); p != std::string::npos;
        p = log.find("doorserve: node ", p + 1)) {
-    ++lines;
+    const std::size_t end = log.find('\n', p);
+    if (log.substr(p, end == std::string::npos ? end : end - p).find(" exit ") !=
+        std::string::npos) {
+      ++lines;
+    }
   }
   return lines;
 }
 
 // One crowd of `callers` against `serve`, which has already served
-// `earlierCalls`.
-CrowdResult Crowd(Serve& serve, int callers, int earlierCalls, bool callerSpeaksFirst) {
+// `earlierCalls` and will serve `served` of these.
+CrowdResult Crowd(Serve& serve, int callers, int served, int earlierCalls, bool callerSpeaksFirst) {
   CrowdResult result;
   const int port = serve.Port();
   if (port <= 0) {
@@ -196,6 +212,7 @@ CrowdResult Crowd(Serve& serve, int callers, int earlierCalls, bool callerSpeaks
       if (n <= 0) {
         c.closed = true;
         if (c.menu) ++result.closed;
+        if (!c.menu && c.got == kBusyLine) ++result.turnedAway;
         continue;
       }
       c.got.append(buffer, static_cast<std::size_t>(n));
@@ -219,7 +236,7 @@ CrowdResult Crowd(Serve& serve, int callers, int earlierCalls, bool callerSpeaks
   WaitUntil(
       [&] {
         result.loggedCalls = LogLines(serve.Process().StdErr()) - earlierCalls;
-        return result.loggedCalls >= callers;
+        return result.loggedCalls >= served;
       },
       kDeadlineMs);
   const int pid = serve.Process().Pid();
@@ -239,24 +256,30 @@ int main(int argc, char** argv) {
     const char* name;
     bool raw;
     bool speaksFirst;
+    bool halfCapped;  // --max-callers half the crowd
   };
   const Kind kinds[] = {
-      {"callers waiting for the board", false, false},
-      {"callers sending IAC DO first", false, true},
-      {"--raw", true, false},
+      {"callers waiting for the board", false, false, false},
+      {"callers sending IAC DO first", false, true, false},
+      {"--raw", true, false, false},
+      {"--raw, --max-callers half of them", true, false, true},
   };
   bool allMet = true;
   for (const Kind& kind : kinds) {
-    Serve serve(door, kind.raw);
+    const int cap = kind.halfCapped ? std::max(1, callers / 2) : 0;
+    const int served = cap > 0 ? cap : callers;
+    const int away = callers - served;
+    Serve serve(door, kind.raw, cap);
     // Two crowds one after the other: the second shows whether anything
     // the first left behind keeps growing.
-    const CrowdResult first = Crowd(serve, callers, 0, kind.speaksFirst);
-    const CrowdResult r = Crowd(serve, callers, callers, kind.speaksFirst);
+    const CrowdResult first = Crowd(serve, callers, served, 0, kind.speaksFirst);
+    const CrowdResult r = Crowd(serve, callers, served, served, kind.speaksFirst);
     const std::string who =
         "doorserve, " + std::to_string(callers) + " callers at once, " + kind.name;
-    const bool everyone = first.served == callers && first.closed == callers &&
-                          first.loggedCalls == callers && r.served == callers &&
-                          r.closed == callers && r.loggedCalls == callers;
+    const bool everyone = first.served == served && first.closed == served &&
+                          first.loggedCalls == served && first.turnedAway == away &&
+                          r.served == served && r.closed == served && r.loggedCalls == served &&
+                          r.turnedAway == away;
     std::vector<double> both = first.menuMs;
     both.insert(both.end(), r.menuMs.begin(), r.menuMs.end());
     const double p99 = bench::Percentile(both, 99);
@@ -269,8 +292,14 @@ int main(int argc, char** argv) {
     bench::Row(who + ": served (two crowds)",
                std::to_string(first.served + r.served) + " menus, " +
                    std::to_string(first.closed + r.closed) + " quits, " +
-                   std::to_string(first.loggedCalls + r.loggedCalls) + " log lines",
-               "all " + std::to_string(2 * callers), bench::Verdict(everyone));
+                   std::to_string(first.loggedCalls + r.loggedCalls) + " log lines" +
+                   (away > 0 ? ", " + std::to_string(first.turnedAway + r.turnedAway) +
+                                   " told all nodes are busy"
+                             : std::string()),
+               away > 0
+                   ? std::to_string(2 * served) + " served, " + std::to_string(2 * away) + " told"
+                   : "all " + std::to_string(2 * callers),
+               bench::Verdict(everyone));
     bench::Row(who + ": first menu byte p50 / p99",
                bench::Fixed(bench::Median(both), 0) + " / " + bench::Fixed(p99, 0) + " ms",
                "p99 < 2000 ms", bench::Verdict(p99 < kMaxP99Ms));

@@ -1,13 +1,15 @@
 # The door as it is shipped.
 #
-# door-release: the door stripped, as release/ansi (release/ansi.exe for
-# Windows) in the build tree; the release archives take it from there.
+# door-release: the door and doorserve stripped, as release/ansi and
+# release/doorserve (ansi.exe and doorserve.exe for Windows) in the build
+# tree; the release archives take them from there.
 #
 # Install rules and the Debian package (cpack -G DEB, see `make deb`): the
-# door in <prefix>/lib/ansidoor/, its configuration in
+# door and doorserve in <prefix>/lib/ansidoor/, the door's configuration in
 # <sysconfdir>/ansidoor/ansi.cfg (/etc/ansidoor/ansi.cfg for the prefix
 # /usr), a conffile, and a link to it beside the door, where the door looks
-# for it; the README, the changelog and the copyright in
+# for it; the manual pages ansi(1) and doorserve(1) in
+# <prefix>/share/man/man1/; the README, the changelog and the copyright in
 # <prefix>/share/doc/ansidoor/.
 include(GNUInstallDirs)
 
@@ -16,7 +18,9 @@ set(DOOR_PACKAGE_NAME ansidoor)
 add_custom_target(door-release
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/release
   COMMAND ${CMAKE_STRIP} -o ${CMAKE_BINARY_DIR}/release/$<TARGET_FILE_NAME:ansi> $<TARGET_FILE:ansi>
-  DEPENDS ansi
+  COMMAND ${CMAKE_STRIP} -o ${CMAKE_BINARY_DIR}/release/$<TARGET_FILE_NAME:doorserve>
+    $<TARGET_FILE:doorserve>
+  DEPENDS ansi doorserve
   VERBATIM)
 
 # The door's directory is its own, not a library directory of the
@@ -25,7 +29,7 @@ set(door_dir lib/${DOOR_PACKAGE_NAME})
 set(door_confdir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/${DOOR_PACKAGE_NAME})
 set(door_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${DOOR_PACKAGE_NAME})
 
-install(TARGETS ansi RUNTIME DESTINATION ${door_dir})
+install(TARGETS ansi doorserve RUNTIME DESTINATION ${door_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/sample/ansi.cfg DESTINATION ${door_confdir})
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 file(CREATE_LINK ${door_confdir}/ansi.cfg ${CMAKE_BINARY_DIR}/package/ansi.cfg SYMBOLIC)
@@ -46,11 +50,17 @@ string(REGEX REPLACE "\n" "\n " door_licence " ${door_licence}")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/deb/copyright.in
   ${CMAKE_BINARY_DIR}/package/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/copyright DESTINATION ${door_docdir})
-foreach(doc ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/package/changelog)
+set(door_mandir ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(doc ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/package/changelog
+    ${CMAKE_SOURCE_DIR}/man/ansi.1 ${CMAKE_SOURCE_DIR}/man/doorserve.1)
   get_filename_component(name ${doc} NAME)
   install(CODE "execute_process(COMMAND gzip -9n -c \"${doc}\"
     OUTPUT_FILE \"${CMAKE_BINARY_DIR}/package/${name}.gz\" COMMAND_ERROR_IS_FATAL ANY)")
-  install(FILES ${CMAKE_BINARY_DIR}/package/${name}.gz DESTINATION ${door_docdir})
+  if(name MATCHES "\\.1$")
+    install(FILES ${CMAKE_BINARY_DIR}/package/${name}.gz DESTINATION ${door_mandir})
+  else()
+    install(FILES ${CMAKE_BINARY_DIR}/package/${name}.gz DESTINATION ${door_docdir})
+  endif()
 endforeach()
 
 set(CPACK_PACKAGE_NAME ${DOOR_PACKAGE_NAME})
@@ -75,7 +85,8 @@ and output.  The sysop watches on the local console, with a status bar,
 chat and hang-up keys.
 
 The door is /usr/lib/ansidoor/ansi; its configuration is
-/etc/ansidoor/ansi.cfg.")
+/etc/ansidoor/ansi.cfg.  Beside it, /usr/lib/ansidoor/doorserve plays a
+board on this machine, for trying the door with a telnet client.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/conffiles)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/conffiles CONTENT "${door_confdir}/ansi.cfg\n")
 set(CPACK_GENERATOR DEB)

@@ -21,13 +21,17 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
       case State::Data:
         if (b == kIac) {
           state_ = State::Command;
+        } else if (afterCr_ && (b == '\0' || b == '\n')) {
+          afterCr_ = false;  // CR NUL, CR LF: the CR alone is the key
         } else {
           data[written++] = b;
+          afterCr_ = b == '\r';
         }
         break;
       case State::Command:
         if (b == kIac) {  // IAC IAC: one data byte 255
           data[written++] = kIac;
+          afterCr_ = false;
           state_ = State::Data;
         } else if (b == kDo) {
           state_ = State::DoOption;

@@ -12,6 +12,10 @@
 // followed by any other byte drops both.  A sequence may be split across
 // receives: the filter remembers where it stopped.
 //
+// Enter is one key: a client sends it as CR NUL or CR LF (RFC 854's two
+// forms), and the NUL or LF right after a data CR is dropped, however the
+// pair is split across receives.  A LF after anything else stays a LF.
+//
 // Sending: every 255 goes out doubled.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +37,7 @@ class ReceiveFilter {
   // A new line: no sequence in progress, every option off.
   void Reset() {
     state_ = State::Data;
+    afterCr_ = false;
     options_.Reset();
   }
   // The door's offers on a new line, appended to `out`: IAC WILL ECHO, IAC
@@ -44,6 +49,8 @@ class ReceiveFilter {
  private:
   enum class State { Data, Command, DoOption, DontOption, WillOption, Subnegotiation, SubIac };
   State state_ = State::Data;
+  // The last data byte was a CR: a NUL or LF now is the rest of its Enter.
+  bool afterCr_ = false;
   // The door offers echo, binary transmission and suppress-go-ahead (a
   // caller's client then sends every key at once, without waiting for
   // Enter), and refuses every other option.

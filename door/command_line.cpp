@@ -8,6 +8,7 @@
 
 #include "door/config_file.h"
 #include "door/records.h"
+#include "door/startup_failure.h"
 #include "door/version.h"
 #include "platform/process.h"
 #include "screen/console_write.h"
@@ -41,10 +42,41 @@ std::vector<std::string> ParamTable(std::vector<std::string>* given = nullptr) {
 
 // The letter that selects the option of a parameter from the table: only
 // the character after the prefix counts (/L, -l and /LOCAL alike); 0 for a
-// parameter that is no option.
+// parameter that is no option.  The words other programs answer to ask for
+// the help (--help, -h) and the version (--version) as /? and /V do.
 char OptionLetter(const std::string& param) {
+  if (param == "--HELP") return '?';
+  if (param == "--VERSION") return 'V';
   if (param.size() < 2 || (param[0] != '-' && param[0] != '/')) return 0;
+  if (param[1] == 'H') return '?';
   return param[1];
+}
+
+bool OptionGiven(char letter) {
+  for (const std::string& param : ParamTable()) {
+    if (OptionLetter(param) == letter) return true;
+  }
+  return false;
+}
+
+// The node a parameter of the table selects: kept in the byte (/N257 is
+// node 1), 0 (and nothing) meaning node 1.
+int NodeOf(const std::string& word) {
+  const auto node = static_cast<std::uint8_t>(TextToNumber(word.substr(2)) & 0xFF);
+  return node == 0 ? 1 : node;
+}
+
+// /I<minutes>: stored when it is 1 to 60; otherwise the start-up ends, for
+// a board that asked for another time-out must not get the default.
+void ApplyInactivity(const std::string& word, const std::string& given) {
+  const std::string digits = word.substr(2);
+  const std::int32_t minutes = TextToNumber(digits);
+  if (digits.empty() || minutes < kFewestInactivityMinutes || minutes > kMostInactivityMinutes) {
+    StartupFailure("|07% |03i|11nactivity time-out out of range!\r\n",
+                   given + ": the inactivity time-out /I<minutes> takes 1 to 60 minutes",
+                   exitcode::ConfigBad);
+  }
+  DoorSettings.InactivityMinutes = minutes;
 }
 
 // `param` is an entry of the table; `given` the same text as it was given.
@@ -58,23 +90,37 @@ void ApplyParameter(const std::string& param, const std::string& given) {
       DoorSettings.DropFilePath = CutText(std::string_view(given).substr(2), kPathCapacity);
       break;
     case 'L': DoorSession.LocalRequested = true; break;
-    case 'N':  // kept in the byte: /N257 is node 1
-      DoorSession.NodeNumber = static_cast<std::uint8_t>(TextToNumber(word.substr(2)) & 0xFF);
-      break;
+    case 'N': DoorSession.NodeNumber = static_cast<std::uint8_t>(NodeOf(word)); break;
     case 'S': DoorSession.StdioRequested = true; break;
+    case 'I': ApplyInactivity(word, CutText(given, kCommandParamLength)); break;
     case '?': ShowCommandLineHelp();
     case 'V': break;  // answered before the start-up (VersionRequested)
+    case 'G': break;  // taken before the start-up (TakeCallLogOption)
     default: break;
   }
 }
 
 }  // namespace
 
-bool StdioOptionGiven() {
+bool StdioOptionGiven() { return OptionGiven('S'); }
+bool LocalOptionGiven() { return OptionGiven('L'); }
+
+int NodeFromCommandLine() {
+  int node = 1;
   for (const std::string& param : ParamTable()) {
-    if (OptionLetter(param) == 'S') return true;
+    if (OptionLetter(param) == 'N') node = NodeOf(CutText(param, kCommandParamLength));
   }
-  return false;
+  return node;
+}
+
+std::string CallLogOption() {
+  std::vector<std::string> given;
+  const std::vector<std::string> table = ParamTable(&given);
+  std::string path;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (OptionLetter(table[i]) == 'G') path = given[i].substr(2);
+  }
+  return path;
 }
 
 void ParseCommandLine() {
@@ -92,12 +138,10 @@ void ParseCommandLine() {
 }
 
 bool VersionRequested() {
-  const std::vector<std::string>& params = platform::CommandLineParams();
-  for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
-    const std::string& p = params[i];
-    if (p.size() < 2 || (p[0] != '-' && p[0] != '/')) continue;
-    if (p[1] == '?') return false;
-    if (p[1] == 'V' || p[1] == 'v') return true;
+  for (const std::string& param : ParamTable()) {
+    const char letter = OptionLetter(param);
+    if (letter == '?') return false;
+    if (letter == 'V') return true;
   }
   return false;
 }
@@ -127,6 +171,11 @@ void ShowCommandLineHelp() {
   HelpLine("   /P<path>         : specify drop file path");
   HelpLine("   /?               : this help screen");
   HelpLine("   /S               : caller on standard input/output");
+  HelpLine("   /G<file>         : append a line for each call to <file>");
+  HelpLine("   /I<minutes>      : inactivity time-out, 1 to 60 minutes (5 unless given)");
+  HelpLine("   /V               : the door's version");
   HelpLine("");
+  // Nobody called: the help leaves no line in a call log.
+  NoteCallOutcome(CallOutcome::NotACall);
   platform::HaltProcess(exitcode::Normal);
 }

@@ -1,13 +1,13 @@
 // Reading the four-line configuration file at start-up.
 #include "door/config_file.h"
 
+#include <string>
 #include <string_view>
 
 #include "door/records.h"
+#include "door/startup_failure.h"
 #include "platform/process.h"
-#include "util/alert.h"
 #include "util/files.h"
-#include "util/local_write.h"
 #include "util/strings.h"
 
 namespace {
@@ -22,12 +22,6 @@ constexpr std::string_view kBadDropTypeText =
 std::string WithSeparator(std::string dir) {
   if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
   return dir;
-}
-
-[[noreturn]] void FailStartup(std::string_view message, int code) {
-  LocalWritePipe(message);
-  AlertTune();
-  platform::HaltProcess(code);
 }
 
 }  // namespace
@@ -64,14 +58,23 @@ void StoreConfig(const ConfigParse& parsed) {
 
 ConfigLines ReadConfigFile() {
   const std::string& name = DoorSettings.ConfigFileName;
+  // Looked up in the current directory, the door's own folder (DoorInit).
+  const std::string where = platform::CurrentDirectory() + name;
   if (!FileIsPresent(name)) {
-    FailStartup("|07% |03u|11nable to find |07" + name + "|11!\r\n", exitcode::ConfigMissing);
+    StartupFailure("|07% |03u|11nable to find |07" + name + "|11!\r\n",
+                   "looked for it beside the door, as " + where, exitcode::ConfigMissing);
   }
-  TextFile file = OpenWithRetry(name);
-  ConfigParse parsed = ParseConfigText(file);
+  GuardedFile opened = OpenWithRetry(name);
+  if (opened.fault != OpenFault::None) {
+    RefuseStartupFile(
+        where, opened,
+        {"|07% |03u|11nable to find |07" + name + "|11!\r\n", exitcode::ConfigMissing,
+         "|07% |03c|11onfig file too large!  read the docs!\r\n", exitcode::ConfigBad});
+  }
+  ConfigParse parsed = ParseConfigText(opened.text);
   switch (parsed.fault) {
-    case ConfigFault::TooFewLines: FailStartup(kTooFewLinesText, exitcode::ConfigBad);
-    case ConfigFault::BadDropType: FailStartup(kBadDropTypeText, exitcode::ConfigBad);
+    case ConfigFault::TooFewLines: StartupFailure(kTooFewLinesText, "", exitcode::ConfigBad);
+    case ConfigFault::BadDropType: StartupFailure(kBadDropTypeText, "", exitcode::ConfigBad);
     case ConfigFault::None: break;
   }
   StoreConfig(parsed);

@@ -22,22 +22,25 @@ constexpr std::uint8_t kUnknownCommType = 0xFF;
 
 }  // namespace
 
-std::int32_t LeadingNumber(const std::string& line) {
+std::int32_t LeadingNumber(const std::string& line, bool* isNumber) {
   std::size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
   std::size_t end = start;
   while (end < line.size() && !EndsNumber(line[end])) ++end;
-  return TextToNumber(std::string_view(line).substr(start, end - start));
+  const std::string_view number = std::string_view(line).substr(start, end - start);
+  if (isNumber != nullptr) *isNumber = IsNumberText(number);
+  return TextToNumber(number);
 }
 
-void ParseDoor32(TextFile& file) {
+DropFault ParseDoor32(TextFile& file) {
   constexpr int kLastLine = 11;
   std::int32_t commType = 0;
+  bool commTypeIsNumber = false;
   for (int line = 1; line <= kLastLine; ++line) {
     std::string text = file.ReadLine();
     switch (line) {
       case 1:
-        commType = LeadingNumber(text);
+        commType = LeadingNumber(text, &commTypeIsNumber);
         DoorSession.CommType = commType >= 0 && commType <= 0xFF
                                    ? static_cast<std::uint8_t>(commType)
                                    : kUnknownCommType;
@@ -52,14 +55,18 @@ void ParseDoor32(TextFile& file) {
       case 7: StoreText(CallerInfo.UserName, text, cap::UserName); break;
       case 8: CallerInfo.SecurityLevel = LeadingNumber(text); break;
       case 9:  // the whole line, as in the other kinds
-        CallerInfo.TimeLimit = TextToNumber(text);
+        CallerInfo.TimeLimit = LineNumber(text);
         break;
       default:  // 10, 11: not used by the door
         break;
     }
   }
+  // A line 1 that holds no number at all is no comm type, and no 0: the
+  // file is not a door32.sys, and must not start a session for nobody.
+  if (!commTypeIsNumber) return DropFault::BadCommType;
   // Only the comm type decides local mode here: a handle of 0 is a valid
   // descriptor and a speed of 0 is what a socket line reports.
   if (commType == kLocalLine) DoorSession.LocalMode = true;
   DoorSession.DteRate = DoorSession.BaudRate;
+  return DropFault::None;
 }

@@ -20,19 +20,19 @@ void StoreDoorSysLine(int line, const std::string& text) {
       if (DoorSession.CommPort == 0) DoorSession.LocalMode = true;
       break;
     case 2:
-      DoorSession.BaudRate = TextToNumber(text);
+      DoorSession.BaudRate = LineNumber(text);
       if (DoorSession.BaudRate == 0) DoorSession.LocalMode = true;
       break;
     case 4:  // replaces the node from the command line; kept in the byte
-      DoorSession.NodeNumber = static_cast<std::uint8_t>(TextToNumber(text) & 0xFF);
+      DoorSession.NodeNumber = static_cast<std::uint8_t>(LineNumber(text) & 0xFF);
       break;
-    case 5: DoorSession.DteRate = TextToNumber(text); break;
+    case 5: DoorSession.DteRate = LineNumber(text); break;
     case 10: StoreText(CallerInfo.UserName, text, cap::UserName); break;
     case 11: StoreText(CallerInfo.Location, text, cap::Location); break;
     case 12: StoreText(CallerInfo.PhoneNumber, text, cap::PhoneNumber); break;
-    case 15: CallerInfo.SecurityLevel = TextToNumber(text); break;
-    case 19: CallerInfo.TimeLimit = TextToNumber(text); break;
-    case 26: CallerInfo.UserRecord = TextToNumber(text); break;
+    case 15: CallerInfo.SecurityLevel = LineNumber(text); break;
+    case 19: CallerInfo.TimeLimit = LineNumber(text); break;
+    case 26: CallerInfo.UserRecord = LineNumber(text); break;
     case 32: StoreText(CallerInfo.BirthDate, text, cap::BirthDate); break;
     default:  // not used by the door
       break;

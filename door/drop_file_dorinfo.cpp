@@ -20,7 +20,7 @@ void ParseDorinfo(TextFile& file) {
         if (DoorSession.CommPort == 0) DoorSession.LocalMode = true;
         break;
       case 5:  // "38400 BAUD,N,8,1": the speed is the first word
-        DoorSession.BaudRate = TextToNumber(FirstWord(text));
+        DoorSession.BaudRate = LineNumber(FirstWord(text));
         if (DoorSession.BaudRate == 0) DoorSession.LocalMode = true;
         break;
       case 7: StoreText(CallerInfo.UserName, text, cap::UserName); break;
@@ -30,8 +30,8 @@ void ParseDorinfo(TextFile& file) {
         }
         break;
       case 9: StoreText(CallerInfo.Location, text, cap::Location); break;
-      case 11: CallerInfo.SecurityLevel = TextToNumber(text); break;
-      case 12: CallerInfo.TimeLimit = TextToNumber(text); break;
+      case 11: CallerInfo.SecurityLevel = LineNumber(text); break;
+      case 12: CallerInfo.TimeLimit = LineNumber(text); break;
       default:  // 1-3, 6, 10: not used by the door
         break;
     }

@@ -9,21 +9,21 @@ void ParseQuarn(TextFile& file) {
   for (int line = 1; line <= kLastLine; ++line) {
     std::string text = file.ReadLine();
     switch (line) {
-      case 1: CallerInfo.UserRecord = TextToNumber(text); break;
+      case 1: CallerInfo.UserRecord = LineNumber(text); break;
       case 2: StoreText(CallerInfo.UserName, text, cap::UserName); break;
       case 3: StoreText(CallerInfo.RealName, text, cap::RealName); break;
       case 4: StoreText(CallerInfo.Location, text, cap::Location); break;
-      case 6: CallerInfo.TimeLimit = TextToNumber(text); break;
-      case 7: CallerInfo.SecurityLevel = TextToNumber(text); break;
+      case 6: CallerInfo.TimeLimit = LineNumber(text); break;
+      case 7: CallerInfo.SecurityLevel = LineNumber(text); break;
       case 10:
-        DoorSession.CommPort = TextToNumber(text);
+        DoorSession.CommPort = LineNumber(text);
         if (DoorSession.CommPort == 0) DoorSession.LocalMode = true;
         break;
       case 11:
-        DoorSession.BaudRate = TextToNumber(text);
+        DoorSession.BaudRate = LineNumber(text);
         if (DoorSession.BaudRate == 0) DoorSession.LocalMode = true;
         break;
-      case 12: DoorSession.DteRate = TextToNumber(text); break;
+      case 12: DoorSession.DteRate = LineNumber(text); break;
       case 13: StoreText(CallerInfo.PhoneNumber, text, cap::PhoneNumber); break;
       case 14: StoreText(CallerInfo.BirthDate, text, cap::BirthDate); break;
       default:  // 5, 8, 9: not used by the door

@@ -41,6 +41,20 @@ inline void StoreText(std::string& field, std::string_view value, std::size_t ca
   field = CutText(value, capacity);
 }
 
+// How the call ended, as the call log words it.  Whatever ends the session
+// notes it just before the end; a signal is told by the signal itself.
+enum class CallOutcome : std::uint8_t {
+  Unknown,        // nothing noted: a signal, or an unforeseen end
+  NotACall,       // the command-line help: nobody called
+  Quit,           // the caller quit the menu
+  TimeUp,         // the time limit ran out
+  Inactive,       // the inactivity time-out
+  SysopHangup,    // the sysop hung up (alt-H)
+  Kicked,         // the sysop sent the caller back (alt-K)
+  CarrierLost,    // the line went
+  StartupFailed,  // the door could not start; OutcomeDetail says why
+};
+
 struct TDoorSettings {
   std::string ConfigFileName;
   std::string DoorName;
@@ -103,11 +117,27 @@ struct TDoorSession {
   bool StatusHelpShown = false;
   bool LineOpen = false;
   platform::ClockReading LastKeyTime;
+  // For the call log (door/call_log.h).
+  CallOutcome Outcome = CallOutcome::Unknown;
+  std::string OutcomeDetail;  // what failed, for StartupFailed
+  std::string CallSummary;    // "; "-separated summaries other features added
 };
 
 extern TDoorSettings DoorSettings;
 extern TCallerInfo CallerInfo;
 extern TDoorSession DoorSession;
+
+// Notes how the call ends, for the call log, just before the end.
+inline void NoteCallOutcome(CallOutcome outcome) { DoorSession.Outcome = outcome; }
+
+// Adds a short summary of something the call found (a feature's report) to
+// the call's record; the call log line carries it after the outcome, as
+// "; <summary>".  Control characters become blanks; each summary is cut to
+// kCallSummaryLength characters and the record keeps at most
+// kCallSummariesLength in all.
+void AddCallSummary(std::string_view summary);
+constexpr std::size_t kCallSummaryLength = 200;
+constexpr std::size_t kCallSummariesLength = 1000;
 
 // Default texts.
 inline constexpr std::string_view kDefaultTimeUpText =

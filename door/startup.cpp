@@ -1,5 +1,6 @@
 #include "door/startup.h"
 
+#include "door/call_log.h"
 #include "door/command_line.h"
 #include "door/config_file.h"
 #include "door/drop_file.h"
@@ -16,6 +17,8 @@ void DoorStartup() {
   DoorSession.StartTime = LocalTime();
   DoorSession.LastKeyTime = LocalTime();
   DoorSession.LastShownMinutes = TimeLeft();
+  // Before anything can fail, so that every end of the call is logged.
+  TakeCallLogOption();
   ConfigLines config = ReadConfigFile();
   ParseCommandLine();
   if (!DoorSession.LocalRequested) {

@@ -30,6 +30,19 @@ void AdvanceTestClock(int ms);
 // The operating system's local time of day, never the test clock.
 ClockReading SystemLocalTime();
 
+// The local date and time of day to the second, for records that outlive
+// the session (the call log).  Always the operating system's, never the
+// test clock.
+struct CalendarReading {
+  int year = 0;    // four digits
+  int month = 0;   // 1-12
+  int day = 0;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;  // 0-59
+  int second = 0;  // 0-59
+};
+CalendarReading SystemLocalDateTime();
+
 // Milliseconds from an arbitrary fixed point; never goes backwards.
 // Used for short waits and batching, never for the session clock.
 std::int64_t MonotonicMs();

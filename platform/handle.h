@@ -39,6 +39,8 @@ using SocketHandle = OsHandle<struct SocketHandleKind>;
 using StreamHandle = OsHandle<struct StreamHandleKind>;
 // A child process.
 using ProcessHandle = OsHandle<struct ProcessHandleKind>;
+// A lock on a file (file_lock.h).
+using LockHandle = OsHandle<struct LockHandleKind>;
 // The object that carries the caller's line as a board names it: the socket
 // or the serial port it hands to the door (by number, in door32.sys), or a
 // port the door opened.

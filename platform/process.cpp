@@ -32,6 +32,7 @@ void RegisterExitProc(ExitProc proc) {
 }
 
 void SetExitCode(int code) { g_exitCode.store(code); }
+int ExitCodeInForce() { return g_exitCode.load(); }
 
 void HaltProcess(int code) {
   // Exit procedures are taken off the list one at a time, so a procedure

@@ -37,6 +37,9 @@ bool ProcessIsHalting();
 
 // The exit code HaltProcess will end with; an exit procedure may replace it.
 void SetExitCode(int code);
+// The exit code in force: once the exit procedures run, the one the
+// process will end with (as far as the procedures that ran have set it).
+int ExitCodeInForce();
 
 // SIGTERM, SIGHUP and SIGINT are recorded and acted on by the main thread at
 // its next wait (see wait.h): the process then halts with 128 + signal number.
@@ -53,10 +56,17 @@ int PendingSignal();
 int TakePendingSignal();
 // What becomes ready when a signal is pending, for a wait on several sources.
 WaitHandle SignalWaitable();
+// The pending signal as the system names it ("SIGTERM"; on Windows the
+// console event that stands for it, "CTRL_C_EVENT"); "" when none is.
+std::string PendingSignalName();
 
 // Write text to standard error, whole, unbuffered.
 void WriteStdErr(const std::string& text);
 // Standard error is a terminal (a person reads it as it is written).
 bool StdErrIsTerminal();
+// Standard error is the very object `object` is (the same terminal, socket
+// or pipe): what goes there reaches whoever reads that object.  False when
+// either is not open.
+bool StdErrIsSameAs(LineHandle object);
 
 }  // namespace platform

@@ -19,6 +19,13 @@ struct SpawnRequest {
   // group of its own, so the keys that raise signals on this terminal
   // (Ctrl-C, Ctrl-Z) do not reach it.
   bool detached = false;
+  // Locks (file_lock.h) the child holds with this process, on POSIX; a
+  // Windows child is handed none.
+  std::vector<LockHandle> keepLocks;
+  // The child ends when this process does, however it ends (on Linux it
+  // gets SIGHUP then: the parent-death signal); one whose parent is gone
+  // before its program starts ends at once.
+  bool endWithParent = false;
 };
 
 // Starts the program; returns the child, or none with *error set.  A

@@ -33,6 +33,11 @@ void WaitForInput(int ms);
 // the process from here.
 void SleepMs(int ms);
 
+// SleepMs without bringing the sysop's picture up to date first (the hook
+// above is not called): for the start-up's file opens, which come before
+// anything is drawn.  A pending signal halts the process from here.
+void PauseMs(int ms);
+
 // Wait up to `ms` for the input wake event alone (the keyboard is not
 // looked at): for a main thread that waits on a line's thread.  A pending
 // signal halts the process from here.
@@ -42,6 +47,9 @@ void WaitForWake(int ms);
 // connection changed).  Wakes a WaitForInput.
 void SetInputWake();
 // Main thread: forget earlier wakes before looking at the sources again.
+// A pending signal is one of the sources: it halts the process from here as
+// from the waits, so that a door kept busy (a caller who types without a
+// pause) ends at its next look, not only once it has nothing to do.
 void ResetInputWake();
 
 }  // namespace platform

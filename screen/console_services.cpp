@@ -16,10 +16,21 @@ void SleepMs(int ms) {
   platform::SleepMs(ms);
 }
 
+void PauseWithoutDrawing(int ms) {
+  if (platform::TestClockSet()) {
+    platform::AdvanceTestClock(ms);
+    return;
+  }
+  platform::PauseMs(ms);
+}
+
 void SoundTone(int hz, int ms) {
   // The picture first, so what the tone is about is already on screen.
   PresenterFlush();
   if (hz > 0 && PresenterOnTerminal() && platform::SpeakerTone(hz, ms)) return;
+  // Nobody to hear it (no speaker, no terminal): nothing to wait for, so a
+  // headless door that cannot start tells its board at once.
+  if (ConsoleIsHeadless()) return;
   // No speaker: the terminal's bell stands in for the tone.
   if (hz > 0) {
     PresenterQueueBell();

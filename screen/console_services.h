@@ -6,5 +6,8 @@
 // `ms` on the door's clock.  While a test clock is set (platform/clock.h)
 // it moves that clock on by `ms` instead of waiting.
 void SleepMs(int ms);
+// The same pause without drawing the picture on the sysop's terminal first
+// (the start-up's file opens, before anything is shown).
+void PauseWithoutDrawing(int ms);
 void SoundTone(int hz, int ms);
 platform::ClockReading LocalTime();

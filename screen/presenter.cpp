@@ -46,9 +46,11 @@ void Send(const std::string& bytes) {
   if (g_output == Output::TestSink) {
     g_sink(bytes);
   } else if (g_output == Output::Terminal && !platform::TerminalWrite(bytes.data(), bytes.size())) {
-    // The terminal is gone (hung up): go on headless.
+    // The terminal is gone (hung up), or takes nothing while the door is to
+    // end: go on headless, the terminal's own mode back.
     g_output = Output::Headless;
     KeyboardStop();
+    platform::TerminalRestoreMode();
   }
 }
 
@@ -127,6 +129,21 @@ void ConsoleInit(bool forceHeadless) {
 }
 
 bool ConsoleIsHeadless() { return g_output == Output::Headless; }
+
+void ConsoleLetGoOfTerminal() {
+  if (g_output != Output::Terminal && g_output != Output::Cells) return;
+  platform::SetBeforeWaitHook(nullptr);
+  platform::SetResizeHook(nullptr);
+  platform::SetFatalSignalHook(nullptr);
+  if (g_output == Output::Cells) {
+    CellPresenterStop();
+  } else {
+    KeyboardStop();
+    platform::TerminalRestoreMode();
+  }
+  g_bellPending = false;
+  g_output = Output::Headless;
+}
 
 void PresenterFlush() {
   if (g_output == Output::Headless) {

@@ -11,6 +11,12 @@
 void ConsoleInit(bool forceHeadless);
 bool ConsoleIsHeadless();
 
+// Lets go of the sysop's terminal without drawing anything more on it: its
+// mode is put back, its keys are no longer read, and the console goes on
+// headless (local messages to standard error).  For a door that learns
+// during start-up that the terminal it was given is the caller's.
+void ConsoleLetGoOfTerminal();
+
 // Bring the terminal up to date with the model now.
 void PresenterFlush();
 // Cheap; flushes when the last flush is ~20 ms old.  Called by the model's

@@ -4,12 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "door/records.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "screen/console_services.h"
-#include "screen/console_write.h"
-#include "screen/presenter.h"
 
 namespace {
 
@@ -24,18 +21,45 @@ constexpr int kOpenPauseMs = 1;
 // is searched.  A directory counts too.
 bool FileIsPresent(const std::string& path) { return !platform::ResolvePath(path).empty(); }
 
-TextFile OpenWithRetry(const std::string& path) {
+std::string FullPath(const std::string& path) {
+  if (path.empty()) return path;
+  const bool rooted = path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':');
+  return rooted ? path : platform::CurrentDirectory() + path;
+}
+
+GuardedFile OpenWithRetry(const std::string& path) {
+  GuardedFile result;
   std::string bytes;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    const bool opened = platform::ReadFileShared(path, bytes, kMaxTextFileBytes);
-    // The pause follows every attempt, a successful one too.
-    SleepMs(kOpenPauseMs);
-    if (opened) return TextFile(std::move(bytes));
+    const platform::FileRead read = platform::ReadFileShared(path, bytes, kMaxTextFileBytes);
+    result.type = read.type;
+    // The pause follows every attempt, a successful one too.  It draws
+    // nothing: a door that cannot start must leave a terminal that may be
+    // the caller's as it found it.
+    PauseWithoutDrawing(kOpenPauseMs);
+    switch (read.outcome) {
+      case platform::ReadOutcome::Read: result.text = TextFile(std::move(bytes)); return result;
+      case platform::ReadOutcome::TooLarge: result.fault = OpenFault::TooLarge; return result;
+      case platform::ReadOutcome::NotRegular:
+        result.fault =
+            read.type == platform::FileType::Directory ? OpenFault::Directory : OpenFault::NotPlain;
+        return result;
+      case platform::ReadOutcome::NotOpened: break;
+    }
   }
-  const std::string message = "Error accessing file!\r\n";
-  ConsoleWrite(message);
-  ConsoleLogText(message);
-  // A file that cannot be read is a failure; ending with 0 would tell the
-  // board the door ran normally.
-  platform::HaltProcess(exitcode::FileUnreadable);
+  result.fault = OpenFault::Unreadable;
+  return result;
+}
+
+std::string FileTypeWords(platform::FileType type) {
+  switch (type) {
+    case platform::FileType::Missing: return "missing";
+    case platform::FileType::Regular: return "a plain file";
+    case platform::FileType::Directory: return "a directory";
+    case platform::FileType::Fifo: return "a FIFO (named pipe)";
+    case platform::FileType::Device: return "a device";
+    case platform::FileType::Socket: return "a socket";
+    case platform::FileType::Other: break;
+  }
+  return "no plain file";
 }

@@ -4,7 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 bool FileIsPresent(const std::string& path);
+
+// `path` as a whole path: a relative one is taken from the current
+// directory (the door's own folder once DoorInit ran).
+std::string FullPath(const std::string& path);
 
 // A text file read line by line: lines end with LF or CR LF, carriage
 // returns are not part of a line, a byte 0x1A ends the file.
@@ -24,10 +30,29 @@ class TextFile {
 };
 
 // Largest file the readers look at; drop files and the configuration are a
-// few hundred bytes, so anything past this is not theirs to read.
+// few hundred bytes, so a larger file is not theirs to read.
 constexpr std::size_t kMaxTextFileBytes = 1 << 20;
 
-// Open `path` read-only and shared, 5000 attempts 1 ms apart; the file's
-// contents on success.  When every attempt fails: "Error accessing file!"
-// on the local console and the process ends (exitcode::FileUnreadable).
-TextFile OpenWithRetry(const std::string& path);
+// Why the guarded open gave no file.
+enum class OpenFault {
+  None,
+  Unreadable,  // still not opened after every attempt
+  Directory,   // a directory of that name: refused at once, no retries
+  NotPlain,    // a FIFO, a device or a socket: refused at once, never opened
+  TooLarge,    // more than kMaxTextFileBytes
+};
+
+struct GuardedFile {
+  TextFile text;  // the whole file when fault is None
+  OpenFault fault = OpenFault::None;
+  platform::FileType type = platform::FileType::Missing;  // what the path names
+};
+
+// Open `path` read-only and shared and read it: a regular file only,
+// opened without waiting on anything; while the system refuses the open
+// (the board holds the file), 5000 attempts 1 ms apart.  Shows nothing: the
+// caller words the fault.
+GuardedFile OpenWithRetry(const std::string& path);
+
+// "a FIFO", "a directory" ...: what a file type is, for messages.
+std::string FileTypeWords(platform::FileType type);

@@ -56,6 +56,11 @@ void LocalWritePipe(std::string_view text) {
   ConsoleLogText(visible);
 }
 
+void LocalWriteText(std::string_view text) {
+  ConsoleWrite(text);
+  ConsoleLogText(text);
+}
+
 void WriteAtPosition(int column, int row, std::string_view text) {
   PutTextAt(column - 1, row - 1, text);
 }

@@ -4,5 +4,8 @@
 #include <string_view>
 
 void LocalWritePipe(std::string_view text);
+// The same for a text that is shown as it stands (a path, a text from a
+// file): no "|" in it is taken for a colour code.
+void LocalWriteText(std::string_view text);
 // 1-based screen column and row, current TextAttribute, cursor untouched.
 void WriteAtPosition(int column, int row, std::string_view text);

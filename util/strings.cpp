@@ -35,29 +35,53 @@ std::string NumberToText(std::int32_t number) {
   return text;
 }
 
-std::int32_t TextToNumber(std::string_view text) {
+namespace {
+
+// The grammar TextToNumber reads: the digits' place in `text` and their
+// base, or false for a text that is no number.
+bool NumberDigits(std::string_view text, std::size_t* first, int* base, bool* negative) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
+  *negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    *negative = text[i] == '-';
     ++i;
   }
-  int base = 10;
+  *base = 10;
   if (i < text.size() && text[i] == '$') {
-    base = 16;
+    *base = 16;
     ++i;
   }
-  if (i == text.size()) return 0;  // nothing, a sign or "$" without digits
+  if (i == text.size()) return false;  // nothing, a sign or "$" without digits
+  for (std::size_t k = i; k < text.size(); ++k) {
+    const int digit = HexValue(text[k]);
+    if (digit < 0 || digit >= *base) return false;
+  }
+  *first = i;
+  return true;
+}
+
+}  // namespace
+
+bool IsNumberText(std::string_view text) {
+  std::size_t first = 0;
+  int base = 10;
+  bool negative = false;
+  return NumberDigits(text, &first, &base, &negative);
+}
+
+std::int32_t TextToNumber(std::string_view text) {
+  std::size_t i = 0;
+  int base = 10;
+  bool negative = false;
+  if (!NumberDigits(text, &i, &base, &negative)) return 0;
 
   // The magnitude saturates just past the 32-bit range, so a long run of
   // digits cannot overflow; the sign is applied and the result clamped.
   constexpr std::int64_t kSaturated = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 2;
   std::int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    int digit = HexValue(text[i]);
-    if (digit < 0 || digit >= base) return 0;
-    magnitude = magnitude * base + digit;
+    magnitude = magnitude * base + HexValue(text[i]);
     if (magnitude > kSaturated) magnitude = kSaturated;
   }
   std::int64_t value = negative ? -magnitude : magnitude;

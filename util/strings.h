@@ -10,6 +10,9 @@ std::string NumberToText(std::int32_t number);
 // running to the end of the text; anything else gives 0.  Values outside the
 // 32-bit range are clamped to it.
 std::int32_t TextToNumber(std::string_view text);
+// True when TextToNumber reads `text` as a number, rather than giving the 0
+// it gives for anything else.
+bool IsNumberText(std::string_view text);
 std::string RepeatChar(char ch, int count);
 std::string ToUpperText(std::string_view text);
 bool IsAllDigits(std::string_view text);

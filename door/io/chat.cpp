@@ -15,6 +15,9 @@ void ChatMode() {
   DoorNewLine();
   while (!DoorSession.ChatEndRequested) {
     std::uint8_t key = DoorReadKey();
+    // Key 0 is no character (a cursor or function key, DEL, a sysop key):
+    // there is nothing to echo, and a NUL would show as a blank.
+    if (key == 0) continue;
     // Each side types in its own colours; nothing is sent while they hold.
     if (DoorSession.LastKeyLocal) {
       SetColours(DoorSettings.ChatSysopFg, DoorSettings.ChatSysopBg);

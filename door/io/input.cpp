@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comm/dispatch.h"
+#include "door/io/control_sequence.h"
 #include "door/io/output.h"
 #include "door/io/status_bar.h"
 #include "door/io/sysop_keys.h"
@@ -62,6 +63,65 @@ bool AwaitMore(Ready ready) {
     platform::WaitForInput(kEscapeWaitMs);
   }
   return ready();
+}
+
+// A byte from the line is there, with earlier wakes forgotten first so that
+// a wait after it ends when the next byte comes.
+bool RemoteByteReady() {
+  platform::ResetInputWake();
+  return RemoteKeyWaiting();
+}
+
+// The flag a complete sequence from the caller stands for: the cursor keys
+// (with or without parameters, ESC [ 1 ; 5 A being Ctrl+Up) and, from VT
+// terminals in their application mode, ESC O A to D.
+bool* CursorFlag(const ControlSequence& seq) {
+  if (!seq.WellFormed() || !seq.Intermediates().empty()) return nullptr;
+  if (seq.SequenceKind() == ControlSequence::Kind::LinuxFunction) return nullptr;
+  const bool ss3 = seq.SequenceKind() == ControlSequence::Kind::Ss3;
+  switch (seq.Final()) {
+    case 'A': return &DoorSession.KeyUp;
+    case 'B': return &DoorSession.KeyDown;
+    case 'C': return &DoorSession.KeyRight;
+    case 'D': return &DoorSession.KeyLeft;
+    case 'H': return ss3 ? nullptr : &DoorSession.KeyHome;
+    case 'K': return ss3 ? nullptr : &DoorSession.KeyEnd;
+    default: return nullptr;
+  }
+}
+
+// The caller's ESC and what follows it, read as one key: a whole control
+// sequence is key 0 (with its cursor flag, if it has one), never its
+// letters or digits; ESC and another character is that character.  Each
+// next byte may come up to kEscapeWaitTries waits of kEscapeWaitMs later.
+std::uint8_t ReadCallerSequence() {
+  ControlSequence seq;
+  seq.Feed(27);
+  for (;;) {
+    const ControlSequence::Stage stage = seq.CurrentStage();
+    // After the ESC a key on either side ends the wait; inside a sequence
+    // only the line's bytes count.
+    const bool more =
+        stage == ControlSequence::Stage::Escape ? AwaitMore(KeyReady) : AwaitMore(RemoteByteReady);
+    if (!more || DoorSession.LocalMode) {
+      // Nothing more came: ESC alone is ESC, ESC [ alone (or ESC O) its
+      // introducer, and a sequence cut short no key at all.
+      if (stage == ControlSequence::Stage::Escape) return 27;
+      if (stage == ControlSequence::Stage::Introducer) {
+        return seq.SequenceKind() == ControlSequence::Kind::Ss3 ? 'O' : '[';
+      }
+      return 0;
+    }
+    const auto byte = static_cast<std::uint8_t>(CommGetChar());
+    switch (seq.Feed(byte)) {
+      case ControlSequence::Step::Pending: break;
+      case ControlSequence::Step::Ordinary: return byte;
+      case ControlSequence::Step::Overlong: return 0;
+      case ControlSequence::Step::Complete:
+        if (bool* flag = CursorFlag(seq)) *flag = true;
+        return 0;
+    }
+  }
 }
 
 void ClearKeyFlags() {
@@ -152,42 +212,7 @@ std::uint8_t DoorReadKey() {
     }
     if (key == 127) key = 0;
 
-    if (key == 27 && !DoorSession.LastKeyLocal) {
-      // The caller's cursor sequences: ESC [ A/B/C/D/H/K.
-      if (AwaitMore(KeyReady) && !DoorSession.LocalMode) {
-        key = static_cast<std::uint8_t>(CommGetChar());
-        if (key == '[' && AwaitMore([] { return CommCharAvailable(); })) {
-          key = static_cast<std::uint8_t>(CommGetChar());
-        }
-        switch (key) {
-          case 'A':
-            DoorSession.KeyUp = true;
-            key = 0;
-            break;
-          case 'B':
-            DoorSession.KeyDown = true;
-            key = 0;
-            break;
-          case 'C':
-            DoorSession.KeyRight = true;
-            key = 0;
-            break;
-          case 'D':
-            DoorSession.KeyLeft = true;
-            key = 0;
-            break;
-          case 'H':
-            DoorSession.KeyHome = true;
-            key = 0;
-            break;
-          case 'K':
-            DoorSession.KeyEnd = true;
-            key = 0;
-            break;
-          default: break;
-        }
-      }
-    }
+    if (key == 27 && !DoorSession.LastKeyLocal) key = ReadCallerSequence();
     return key;
   }
 }
@@ -197,11 +222,13 @@ void CheckSessionLimits() {
   if (left <= 0) {
     DoorWritePipeLn(DoorSettings.TimeUpText);
     DoorBeep();
+    NoteCallOutcome(CallOutcome::TimeUp);
     platform::HaltProcess(exitcode::Normal);
   }
   if (ElapsedMinutesSince(DoorSession.LastKeyTime) >= DoorSettings.InactivityMinutes) {
     DoorWritePipeLn(DoorSettings.InactivityText);
     DoorBeep();
+    NoteCallOutcome(CallOutcome::Inactive);
     platform::HaltProcess(exitcode::Normal);
   }
   if (left != DoorSession.LastShownMinutes) {
@@ -218,5 +245,6 @@ bool ConnectionLost() {
 void CarrierDropExit() {
   LocalWritePipe("|07% |03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
   platform::SleepMs(1);
+  NoteCallOutcome(CallOutcome::CarrierLost);
   platform::HaltProcess(exitcode::ConnectionLost);
 }

@@ -21,6 +21,10 @@ bool DoorKeyAvailable();
 // Wait for a key the way DoorReadKey does, enforcing the limits and the
 // carrier on every pass, without taking the key.
 void DoorWaitForKey();
+// The next key from either side, after the waiting and the limit checks.
+// 0 is no character: a cursor key (see its flag), DEL, a sysop key in chat,
+// or any other control sequence the caller's terminal sent, which is one
+// key however it came in pieces.
 std::uint8_t DoorReadKey();
 void CheckSessionLimits();
 bool ConnectionLost();

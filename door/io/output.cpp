@@ -106,7 +106,10 @@ void DoorWritePipe(std::string_view text) {
 void DoorWritePipeLn(std::string_view text) { DoorWritePipe(JoinedLine(text).Text()); }
 
 void DoorClearScreen() {
-  if (!DoorSession.LocalMode) SendRemote("\x1b[2J");
+  // ED 2 homes the cursor on ANSI-BBS terminals but not on VT and xterm
+  // ones, so the home is sent too: the caller's picture then starts at the
+  // top like the sysop's, whose clear homes the cursor.
+  if (!DoorSession.LocalMode) SendRemote("\x1b[2J\x1b[H");
   ClearWindow();
 }
 

@@ -13,7 +13,10 @@ namespace {
 // A modem that ignores DTR still hangs up on the Hayes escape and ATH0.
 [[noreturn]] void HangUp() {
   DoorSession.HangupRequested = true;
-  if (DoorSession.LocalMode) platform::HaltProcess(exitcode::Normal);
+  if (DoorSession.LocalMode) {
+    NoteCallOutcome(CallOutcome::SysopHangup);
+    platform::HaltProcess(exitcode::Normal);
+  }
   CommSetDtr(false);
   SleepMs(2000);
   if (CommCarrier()) {
@@ -23,6 +26,7 @@ namespace {
     SleepMs(1000);
   }
   CommSetDtr(false);
+  NoteCallOutcome(CallOutcome::SysopHangup);
   platform::HaltProcess(exitcode::Normal);
 }
 
@@ -51,6 +55,7 @@ void HandleSysopKey(std::uint8_t scan) {
       break;
     case scancode::AltK:
       DoorWritePipeLn(DoorSettings.KickText);
+      NoteCallOutcome(CallOutcome::Kicked);
       platform::HaltProcess(exitcode::Kicked);
     default: break;
   }

@@ -19,6 +19,20 @@ ClockReading SystemLocalTime() {
   return r;
 }
 
+CalendarReading SystemLocalDateTime() {
+  const time_t seconds = time(nullptr);
+  tm local{};
+  localtime_r(&seconds, &local);
+  CalendarReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return r;
+}
+
 std::int64_t MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -1,5 +1,6 @@
 // Path lookup that forgives letter case, and shared read-only file reading.
 #include "platform/files.h"
+#include "platform/file_read.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -71,18 +72,59 @@ std::string ResolvePath(const std::string& path) {
 
 bool PathExists(const std::string& path) { return !ResolvePath(path).empty(); }
 
-bool ReadFileShared(const std::string& path, std::string& out, std::size_t maxBytes) {
+namespace {
+
+FileType TypeOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::Regular;
+  if (S_ISDIR(mode)) return FileType::Directory;
+  if (S_ISFIFO(mode)) return FileType::Fifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileType::Device;
+  if (S_ISSOCK(mode)) return FileType::Socket;
+  return FileType::Other;
+}
+
+FileType TypeOfResolved(const std::string& real) {
+  struct stat st {};
+  if (real.empty() || stat(real.c_str(), &st) != 0) return FileType::Missing;
+  return TypeOfMode(st.st_mode);
+}
+
+}  // namespace
+
+FileType TypeOfFile(const std::string& path) { return TypeOfResolved(ResolvePath(path)); }
+
+FileRead ReadFileShared(const std::string& path, std::string& out, std::size_t maxBytes) {
   out.clear();
-  std::string real = ResolvePath(path);
-  if (real.empty()) return false;
+  FileRead result;
+  const std::string real = ResolvePath(path);
+  result.type = TypeOfResolved(real);
+  if (result.type == FileType::Missing) return result;
+  if (result.type != FileType::Regular) {
+    result.outcome = ReadOutcome::NotRegular;
+    return result;
+  }
+  // Non-blocking, so that an entry swapped for a FIFO since the look above
+  // cannot hold the open; the look below then refuses it.
   int fd;
-  do { fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  do {
+    fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return result;
+  struct stat st {};
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    result.type = known ? TypeOfMode(st.st_mode) : FileType::Other;
+    result.outcome = ReadOutcome::NotRegular;
+    close(fd);
+    return result;
+  }
+  // One byte past the cap tells a file that is too large from one that
+  // fills it exactly.
   char buf[4096];
   bool ok = true;
-  while (out.size() < maxBytes) {
-    ssize_t want = static_cast<ssize_t>(std::min(sizeof buf, maxBytes - out.size()));
-    ssize_t n = read(fd, buf, static_cast<std::size_t>(want));
+  while (out.size() <= maxBytes) {
+    const std::size_t want = std::min(sizeof buf, maxBytes + 1 - out.size());
+    ssize_t n = read(fd, buf, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ok = false;
@@ -92,7 +134,28 @@ bool ReadFileShared(const std::string& path, std::string& out, std::size_t maxBy
     out.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ok;
+  return EndOfRead(!ok, out, maxBytes);
+}
+
+bool AppendToFile(const std::string& path, const std::string& text, int* error) {
+  int fd;
+  do {
+    fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return false;
+  }
+  // O_APPEND moves to the end and writes as one step, so one write of the
+  // whole text is never interleaved with another process's.
+  ssize_t n;
+  do { n = write(fd, text.data(), text.size()); } while (n < 0 && errno == EINTR);
+  const int written = errno;
+  close(fd);
+  if (n == static_cast<ssize_t>(text.size())) return true;
+  if (error != nullptr) *error = n < 0 ? written : ENOSPC;
+  return false;
 }
 
 }  // namespace platform

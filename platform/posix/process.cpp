@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <exception>
+#include <string>
 
 #include "platform/posix/descriptor.h"
 #include "platform/process_end.h"
@@ -112,6 +114,16 @@ int TakePendingSignal() {
 }
 WaitHandle SignalWaitable() { return HandleOfDescriptor<WaitHandleKind>(g_signalPipe[0]); }
 
+std::string PendingSignalName() {
+  switch (static_cast<int>(g_pendingSignal)) {
+    case 0: return "";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    default: return "signal " + std::to_string(static_cast<int>(g_pendingSignal));
+  }
+}
+
 void WriteStdErr(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -123,5 +135,16 @@ void WriteStdErr(const std::string& text) {
 }
 
 bool StdErrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+// Two descriptors of one terminal, socket or pipe share the device and the
+// inode, however each was opened or duplicated.
+bool StdErrIsSameAs(LineHandle object) {
+  const int fd = DescriptorOf(object);
+  struct stat mine {};
+  struct stat theirs {};
+  if (fd < 0 || fstat(STDERR_FILENO, &mine) != 0 || fstat(fd, &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino &&
+         mine.st_rdev == theirs.st_rdev;
+}
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,13 +26,36 @@ void OnChildEnded(int) {
   errno = saved;
 }
 
+void KeepAcrossExec(int fd) {
+  if (fd < 0) return;
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
+// The parent-death signal is SIGHUP, as a board's own hang-up.  Until the
+// program runs, this process's handler for it would only note it, so the
+// child takes the default action (to end) first.  The signal comes when the
+// thread that forked ends: the board stand-in starts every door from its
+// one thread.  A parent already gone is seen in getppid, and then the child
+// ends as the signal would have ended it.
+void EndWithParent(pid_t parent) {
+#ifdef __linux__
+  struct sigaction dfl {};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGHUP, &dfl, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (getppid() != parent) _exit(128 + SIGHUP);
+#else
+  (void)parent;
+#endif
+}
+
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void RunChild(const SpawnRequest& request, char** argv) {
-  const int keep = DescriptorOf(request.keepSocket);
-  if (keep >= 0) {
-    int flags = fcntl(keep, F_GETFD);
-    if (flags >= 0) fcntl(keep, F_SETFD, flags & ~FD_CLOEXEC);
-  }
+[[noreturn]] void RunChild(const SpawnRequest& request, char** argv, pid_t parent) {
+  if (request.endWithParent) EndWithParent(parent);
+  KeepAcrossExec(DescriptorOf(request.keepSocket));
+  for (LockHandle lock : request.keepLocks) KeepAcrossExec(DescriptorOf(lock));
   if (request.detached) {
     setpgid(0, 0);
     const int null = open("/dev/null", O_RDWR);
@@ -87,12 +113,13 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     if (error != nullptr) *error = errno;
     return ProcessHandle();
   }
-  if (pid == 0) RunChild(request, argv.data());
+  if (pid == 0) RunChild(request, argv.data(), parent);
   return ProcessHandle::FromNative(pid);
 }
 

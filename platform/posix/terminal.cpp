@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include "platform/posix/descriptor.h"
+#include "platform/process.h"
 #include "platform/sound.h"
 
 namespace platform {
@@ -31,6 +32,9 @@ constexpr char kResetSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 // How long a write waits for a terminal that does not take bytes (a
 // descriptor someone made non-blocking) before giving up.
 constexpr int kWriteStallMs = 2000;
+
+// A write gave up on a terminal that took nothing.
+bool g_writeGaveUp = false;
 
 // A size change is one byte in this pipe, written by the signal handler:
 // the pipe is both the note and what wakes a poll().
@@ -76,8 +80,10 @@ bool TerminalEnterRawMode() {
 
 void TerminalRestoreMode() {
   if (!g_haveSavedMode) return;
+  // Output a terminal will not take never drains: the mode goes back at once.
+  const int when = g_writeGaveUp ? TCSANOW : TCSADRAIN;
   int r;
-  do { r = tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedMode); } while (r != 0 && errno == EINTR);
+  do { r = tcsetattr(STDIN_FILENO, when, &g_savedMode); } while (r != 0 && errno == EINTR);
   g_haveSavedMode = 0;
 }
 
@@ -90,19 +96,44 @@ void TerminalEmergencyRestore() {
   g_haveSavedMode = 0;
 }
 
+namespace {
+
+// Waits until the terminal takes bytes.  False when a stop signal came
+// first (the door is to end, and a terminal nobody reads must not hold it),
+// or, once the process is ending, when the terminal took nothing for
+// kWriteStallMs.
+bool AwaitRoom() {
+  for (;;) {
+    pollfd p[2] = {{STDOUT_FILENO, POLLOUT, 0}, {DescriptorOf(SignalWaitable()), POLLIN, 0}};
+    const nfds_t count = p[1].fd >= 0 ? 2 : 1;
+    const int r = poll(p, count, ProcessIsHalting() ? kWriteStallMs : -1);
+    if (r < 0 && errno == EINTR) {
+      if (PendingSignal() != 0 && !ProcessIsHalting()) return false;
+      continue;
+    }
+    if (r > 0 && p[0].revents != 0) return true;  // room, or an error the write reports
+    if (r == 0 || PendingSignal() != 0) return false;
+  }
+}
+
+}  // namespace
+
+// Each write follows a wait for room, so that a stop signal finds the door
+// in the wait, or in a write that has moved bytes (which the signal then
+// cuts short) instead of one that would be restarted.
 bool TerminalWrite(const char* data, std::size_t size) {
   while (size > 0) {
+    if (!AwaitRoom()) {
+      g_writeGaveUp = true;
+      return false;
+    }
     ssize_t n = write(STDOUT_FILENO, data, size);
     if (n > 0) {
       data += n;
       size -= static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{STDOUT_FILENO, POLLOUT, 0};
-      if (poll(&p, 1, kWriteStallMs) > 0 && (p.revents & POLLOUT) != 0) continue;
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     return false;
   }
   return true;

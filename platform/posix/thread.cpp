@@ -5,9 +5,11 @@
 #include <limits.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <new>
 
 namespace platform {
@@ -73,7 +75,17 @@ ThreadRecord* StartThread(std::size_t stackBytes, ThreadEntryProc entry, void* a
     int rc = pthread_attr_setstacksize(&attr, size);
     pthread_t id{};
     auto* info = new StartInfo{entry, argument};
+    // The new thread starts with the stop signals blocked, so they always
+    // reach the main thread: a call it is blocked in is cut short, and the
+    // door ends from there (process.h).  A driver thread's waits are all
+    // bounded and need no signal.
+    sigset_t stops;
+    sigset_t before;
+    sigemptyset(&stops);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
     if (rc == 0) rc = pthread_create(&id, &attr, Trampoline, info);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pthread_attr_destroy(&attr);
     if (rc == 0) return new ThreadRecord{id};
     delete info;

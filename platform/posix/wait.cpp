@@ -113,6 +113,12 @@ void SleepMs(int ms) {
   PollUntil(MonotonicMs() + ms, Sources::SignalsOnly);
 }
 
+void PauseMs(int ms) {
+  ActOnSignal();
+  if (ms <= 0) return;
+  PollUntil(MonotonicMs() + ms, Sources::SignalsOnly);
+}
+
 void SetInputWake() {
   if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) {
     std::uint64_t one = 1;
@@ -122,6 +128,7 @@ void SetInputWake() {
 }
 
 void ResetInputWake() {
+  ActOnSignal();
   if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) {
     std::uint64_t value = 0;
     ssize_t ignored = read(WakeFd(), &value, sizeof value);

@@ -18,6 +18,19 @@ ClockReading SystemLocalTime() {
   return r;
 }
 
+CalendarReading SystemLocalDateTime() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  CalendarReading r;
+  r.year = now.wYear;
+  r.month = now.wMonth;
+  r.day = now.wDay;
+  r.hour = now.wHour;
+  r.minute = now.wMinute;
+  r.second = now.wSecond > 59 ? 59 : now.wSecond;
+  return r;
+}
+
 std::int64_t MonotonicMs() {
   static const std::int64_t frequency = [] {
     LARGE_INTEGER f{};

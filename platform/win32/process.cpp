@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <exception>
+#include <string>
 
 #include "platform/process.h"
 #include "platform/process_end.h"
@@ -25,6 +26,8 @@ constexpr int kSigInt = 2;
 constexpr int kSigTerm = 15;
 
 std::atomic<int> g_pendingSignal{0};
+// The console event behind the pending signal, for its name.
+std::atomic<DWORD> g_pendingEvent{0};
 HANDLE g_signalEvent = nullptr;
 void (*volatile g_fatalHook)() = nullptr;
 
@@ -39,7 +42,7 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
     default: return FALSE;
   }
   int none = 0;
-  g_pendingSignal.compare_exchange_strong(none, sig);
+  if (g_pendingSignal.compare_exchange_strong(none, sig)) g_pendingEvent.store(type);
   if (g_signalEvent != nullptr) SetEvent(g_signalEvent);
   if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return TRUE;
   // For the others Windows ends the process as soon as this returns: wait
@@ -111,6 +114,18 @@ int TakePendingSignal() {
 
 WaitHandle SignalWaitable() { return WaitHandleOf(g_signalEvent); }
 
+std::string PendingSignalName() {
+  if (g_pendingSignal.load() == 0) return "";
+  switch (g_pendingEvent.load()) {
+    case CTRL_C_EVENT: return "CTRL_C_EVENT";
+    case CTRL_BREAK_EVENT: return "CTRL_BREAK_EVENT";
+    case CTRL_CLOSE_EVENT: return "CTRL_CLOSE_EVENT";
+    case CTRL_LOGOFF_EVENT: return "CTRL_LOGOFF_EVENT";
+    case CTRL_SHUTDOWN_EVENT: return "CTRL_SHUTDOWN_EVENT";
+    default: return "console event";
+  }
+}
+
 void WriteStdErr(const std::string& text) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
@@ -123,6 +138,17 @@ void WriteStdErr(const std::string& text) {
     }
     done += n;
   }
+}
+
+// The same handle, or two handles of the process's one console.  Pipes
+// and sockets have no identity to compare beyond their handle.
+bool StdErrIsSameAs(LineHandle object) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE || !object.Valid()) return false;
+  HANDLE other = reinterpret_cast<HANDLE>(object.Native());
+  if (other == err) return true;
+  DWORD mode = 0;
+  return GetConsoleMode(err, &mode) && GetConsoleMode(other, &mode);
 }
 
 bool StdErrIsTerminal() {

@@ -244,11 +244,18 @@ bool AddressOf(const std::string& address, int port, sockaddr_in* addr, int* err
 
 }  // namespace
 
+// Under Wine each handle is made known once: the line's checks and its
+// driver then use the same socket, and no second one is made.
 SocketHandle BoardSocket(LineHandle line) {
   if (!line.Valid()) return SocketHandle();
   StartWinsock();
   const auto s = static_cast<SOCKET>(line.Native());
   if (!RunningUnderWine()) return HandleOfSocket(s);
+  static std::mutex knownMutex;
+  static std::map<SOCKET, SOCKET> known;
+  std::lock_guard<std::mutex> lock(knownMutex);
+  const auto found = known.find(s);
+  if (found != known.end()) return HandleOfSocket(found->second);
   int type = 0;
   int size = sizeof type;
   if (getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) == 0) {
@@ -260,9 +267,11 @@ SocketHandle BoardSocket(LineHandle line) {
   info.iAddressFamily = AF_INET;
   info.iSocketType = SOCK_STREAM;
   info.iProtocol = IPPROTO_TCP;
-  const SOCKET known = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info,
-                                  0, WSA_FLAG_OVERLAPPED);
-  return HandleOfSocket(known != INVALID_SOCKET ? known : s);
+  const SOCKET made = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info,
+                                 0, WSA_FLAG_OVERLAPPED);
+  if (made == INVALID_SOCKET) return HandleOfSocket(s);
+  known[s] = made;
+  return HandleOfSocket(made);
 }
 
 void SocketWatchStart(SocketHandle socket) {

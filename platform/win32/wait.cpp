@@ -114,11 +114,18 @@ void SleepMs(int ms) {
   WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
 }
 
+void PauseMs(int ms) {
+  ActOnSignal();
+  if (ms <= 0) return;
+  WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
+}
+
 void SetInputWake() {
   if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) SetEvent(WakeEvent());
 }
 
 void ResetInputWake() {
+  ActOnSignal();
   if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) ResetEvent(WakeEvent());
 }
 

@@ -8,6 +8,7 @@
 #include "app/menu.h"
 #include "door/records.h"
 #include "screen/console_keys.h"
+#include "screen/console_write.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
 #include "support/expected_bytes.h"
@@ -25,6 +26,8 @@ class ScreensTest : public DoorTest {
   }
 };
 
+// After its pause key each screen undoes, before its clear, what it switched
+// on a VT terminal that a clear leaves: the ANSI screen nothing.
 TEST_F(ScreensTest, AnsiScreenBytes) {
   AnsiTest();
   EXPECT_EQ(line.Sent(), expected::kAnsiScreen + kClear);
@@ -45,8 +48,11 @@ TEST_F(ScreensTest, Vt240ScreenBytes) {
                                "FV<dd>CC22\x1b"
                                "G\r\n"
                                "-=:[PAUSE]:=-"
-                               "\x1b[2J";
+                               // G0 and G1 ASCII, 80 columns, attributes off
+                               "\x1b(B\x1b)B\x1b[?3l\x1b[0m" +
+                               kClear;
   EXPECT_EQ(line.Sent(), expected);
+  EXPECT_EQ(TextAttribute, 0x07);  // the door's colour follows the reset
 }
 
 TEST_F(ScreensTest, Tvi912ScreenBytesPassPipeInterpretationUnchanged) {
@@ -54,7 +60,8 @@ TEST_F(ScreensTest, Tvi912ScreenBytesPassPipeInterpretationUnchanged) {
   const std::string expected = "\x1b)Half \x1b(Intensity\r\n"
                                "\x1blUnderLine \x1bmoff\r\n"
                                "-=:[PAUSE]:=-"
-                               "\x1b[2J";
+                               "\x1b(B\x1b)B" +  // G0 and G1 ASCII
+                               kClear;
   EXPECT_EQ(line.Sent(), expected);
 }
 
@@ -70,15 +77,17 @@ TEST_F(ScreensTest, AnsiMusicScreenBytes) {
   const std::string expected = "\x1b[1;33mDixie\x1b[32mLand \x1b[37mMusic\r\n"
                                "\x1b[0m\x1b[23;1H\x1b[8m" +
                                t1 + "\x1b[0m" + t2 + t3 + t1 + t2 + t3 + t7 + t8 + t9 + t10 + t10 +
-                               kPause + kClear;
+                               kPause + "\x0f" + kClear;  // SI: back to G0
   EXPECT_EQ(line.Sent(), expected);
 }
 
 TEST_F(ScreensTest, LocalModeWritesTheConsoleOnly) {
   DoorSession.LocalMode = true;
-  ConsoleInjectKeys("x");
+  ConsoleInjectKeys("xx");
   Tvi912Test();
+  Vt240Test();
   EXPECT_EQ(line.Sent(), "");
+  EXPECT_EQ(TextAttribute, 0x07);  // the reset still reaches the sysop's mirror
 }
 
 TEST_F(ScreensTest, PauseEndsOnACursorKeyAndIgnoresASysopKey) {

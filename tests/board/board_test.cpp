@@ -24,7 +24,7 @@ TEST(BoardE2E, MenuAScreenThenQuitLeavesTheSocketToTheBoard) {
   ASSERT_TRUE(door.Caller().Send("1"));
   EXPECT_EQ(door.Caller().ReadUntil(kPause), kAnsiScreen);
   ASSERT_TRUE(door.Caller().Send("x"));
-  EXPECT_EQ(door.Caller().ReadUntil(kMenuEnd), "\x1b[2J" + kMenu);
+  EXPECT_EQ(door.Caller().ReadUntil(kMenuEnd), expected::kClear + kMenu);
   ASSERT_TRUE(door.Caller().Send("9"));
   EXPECT_EQ(door.Wait(), 0) << door.Output();
   // The board goes on with the caller on the same connection, both ways.
@@ -51,13 +51,28 @@ TEST(BoardE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   EXPECT_EQ(got.substr(got.size() - expected::kTimeUp.size()), expected::kTimeUp);
 }
 
-// A handle that names no socket (none at all, or one that is no socket:
-// the door's standard input) is a line that is gone at once.
-TEST(BoardE2E, BadHandlesEndWithCarrierLost) {
-  for (std::int64_t handle : {std::int64_t{-1}, std::int64_t{0}}) {
-    BoardDoor door({.handle = handle});
+// A handle that names no socket (none at all, one that is not open, or
+// one that is no socket: the door's standard input) is a board's mistake,
+// not a caller who hung up: the line start-up's message and code, and what
+// was wrong.
+TEST(BoardE2E, BadHandlesAreRefusedSayingWhatIsWrong) {
+  struct Case {
+    std::int64_t handle;
+    std::string says;
+  };
+  const Case cases[] = {
+      {-1, "door32.sys names no socket (handle -1): a board that runs doors on standard "
+           "input/output needs /S"},
+      {0, "handle 0 on line 2 of door32.sys is not an open socket"},
+      {99, "handle 99 on line 2 of door32.sys is not an open socket"},
+  };
+  for (const Case& c : cases) {
+    BoardDoor door({.handle = c.handle});
     ASSERT_TRUE(door.Started());
-    EXPECT_EQ(door.Wait(), 10) << handle << "\n" << door.Output();
+    EXPECT_EQ(door.Wait(), 5) << c.handle << "\n" << door.Output();
+    EXPECT_NE(door.Output().find("% error initializing fossil driver!"), std::string::npos)
+        << door.Output();
+    EXPECT_NE(door.Output().find(c.says), std::string::npos) << door.Output();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,17 +34,99 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-// Plays the door: the node and drop-file directory from /N and /P, the drop
-// file itself, then one line from the caller echoed back; exit code 7.
+// Plays the door: the node and drop-file directory from /N and /P, every
+// parameter in brackets, the drop file itself, then one line from the
+// caller, which says what to do:
+//   log CODE WORDS  append the door's call-log line (exit CODE: WORDS) to
+//                   the file of /G, and exit with CODE
+//   hold            take no notice of SIGHUP, say "holding", and exit 0 at
+//                   the next line
+//   anything else   echo it back as got=LINE and exit 7
 const char kFakeDoor[] = R"(#!/bin/bash
 node="${1#/N}"
 dir="${2#/P}"
+log="${3#/G}"
 fd=$(sed -n 2p "${dir}door32.sys")
-{ printf 'node=%s dir=%s\n' "$node" "$dir"; cat "${dir}door32.sys"; printf 'end\n'; } >&"$fd"
+{ printf 'node=%s dir=%s\nargs=' "$node" "$dir"; printf '[%s]' "$@"; printf '\n'
+  cat "${dir}door32.sys"; printf 'end\n'; } >&"$fd"
 IFS= read -r line <&"$fd"
+case "$line" in
+  "log "*)
+    set -- $line
+    code=$2
+    shift 2
+    printf '2025-03-14 21:07:55 node %s telnet "Test Caller" 0 min exit %s: %s\n' \
+      "$node" "$code" "$*" >>"$log"
+    exit "$code";;
+  hold)
+    trap '' HUP
+    printf 'holding\n' >&"$fd"
+    IFS= read -r line <&"$fd"
+    exit 0;;
+esac
 printf 'got=%s\n' "$line" >&"$fd"
 exit 7
 )";
+
+// One doorserve with the script as its door, its output in a file.
+class Server {
+ public:
+  Server(const fs::path& server, const fs::path& work, const std::string& name,
+         const std::vector<std::string>& args) {
+    out_ = work / (name + ".txt");
+    platform::SpawnRequest request;
+    request.path = server.string();
+    request.args = args;
+    request.outputPath = out_.string();
+    StartThroughEmulator(request);
+    int error = 0;
+    pid_ = platform::SpawnProcess(request, &error);
+  }
+  ~Server() {
+    if (!pid_.Valid() || ended_) return;
+    platform::StopProcess(pid_, true);
+    platform::WaitProcess(pid_, true, nullptr);
+  }
+
+  std::string Output() const { return ReadFile(out_); }
+  // The port from the "listening on" line; 0 when it never came.
+  int Port() const {
+    const std::string marker = "listening on 127.0.0.1:";
+    int port = 0;
+    WaitUntil(
+        [&] {
+          const std::string out = Output();
+          const auto at = out.find(marker);
+          if (at == std::string::npos || out.find('\n', at) == std::string::npos) return false;
+          port = std::stoi(out.substr(at + marker.size()));
+          return true;
+        },
+        kHangMs);
+    return port;
+  }
+  // Waits until the output holds `text`.
+  bool Says(const std::string& text) const {
+    return WaitUntil([&] { return Output().find(text) != std::string::npos; }, kHangMs);
+  }
+  // The exit code, or -1 when it did not end within `ms`.
+  int Wait(int ms) {
+    int code = -1;
+    if (WaitUntil([&] { return platform::WaitProcess(pid_, false, &code); }, ms)) {
+      ended_ = true;
+      return code;
+    }
+    return -1;
+  }
+  void Kill() {
+    platform::StopProcess(pid_, true);
+    Wait(kHangMs);
+  }
+
+ private:
+  fs::path out_;
+  platform::ProcessHandle pid_;
+  bool ended_ = false;
+};
 
 class Doorserve : public ::testing::Test {
  protected:
@@ -62,58 +145,24 @@ class Doorserve : public ::testing::Test {
     if (!work_.empty()) fs::remove_all(work_, ec);
   }
 
-  // doorserve with `args`, through the emulator when the tests run emulated.
-  platform::SpawnRequest ServerRequest(const std::vector<std::string>& args) const {
-    platform::SpawnRequest request;
-    request.path = server_.string();
-    request.args = args;
-    StartThroughEmulator(request);
-    return request;
-  }
-
-  // Starts doorserve --once on a free port; returns the port, 0 on failure.
-  int StartServer(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {
-        "--port", "0", "--once", "--door", door_.string(), "--nodes", (work_ / "nodes").string()};
+  // doorserve on a free port with the script and the nodes in the work
+  // directory, and `extra` options.
+  std::unique_ptr<Server> Start(const std::string& name, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--port",       "0",       "--door",
+                                     door_.string(), "--nodes", (work_ / "nodes").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    platform::SpawnRequest request = ServerRequest(args);
-    request.outputPath = (work_ / "out.txt").string();
-    int error = 0;
-    pid_ = platform::SpawnProcess(request, &error);
-    if (!pid_.Valid()) return 0;
-    const std::string marker = "listening on 127.0.0.1:";
-    const auto start = Clock::now();
-    while (MsSince(start) < kHangMs) {
-      const std::string out = ReadFile(work_ / "out.txt");
-      const auto at = out.find(marker);
-      if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
-        return std::stoi(out.substr(at + marker.size()));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-  }
-
-  // The server's exit code, or -1 when it did not end within `ms`.
-  int WaitServer(int ms) {
-    const auto start = Clock::now();
-    int code = -1;
-    while (MsSince(start) < ms) {
-      if (platform::WaitProcess(pid_, false, &code)) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    return std::make_unique<Server>(server_, work_, name, args);
   }
 
   fs::path server_;
   fs::path work_;
   fs::path door_;
-  platform::ProcessHandle pid_;
 };
 
 TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
-  const int port = StartServer({"--minutes", "42"});
-  ASSERT_GT(port, 0);
+  auto server = Start("out", {"--once", "--minutes", "42", "--door-args", " /A\t-Xy  z "});
+  const int port = server->Port();
+  ASSERT_GT(port, 0) << server->Output();
   TelnetPeer peer = TelnetPeer::Connect(port);
   ASSERT_TRUE(peer.Connected());
 
@@ -127,6 +176,11 @@ TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
   const std::string report = peer.ReadUntil("end\n", kHangMs);
   const std::string nodeDir = (work_ / "nodes" / "node1").string() + "/";
   EXPECT_NE(report.find("node=1 dir=" + nodeDir + "\n"), std::string::npos) << report;
+  // The door's own call log in the node directory, then --door-args
+  // split on blanks.
+  EXPECT_NE(report.find("args=[/N1][/P" + nodeDir + "][/G" + nodeDir + "call.log][/A][-Xy][z]\n"),
+            std::string::npos)
+      << report;
   const std::string drop = ReadFile(nodeDir + "door32.sys");
   EXPECT_NE(report.find(drop), std::string::npos);
   std::istringstream lines(drop);
@@ -145,16 +199,20 @@ TEST_F(Doorserve, NegotiatesWritesTheDropFileAndHandsTheSocketToTheDoor) {
   EXPECT_EQ(line[10], "1");
 
   EXPECT_EQ(peer.ReadUntil("got=hello\n", kHangMs), "got=hello\n");
-  EXPECT_EQ(WaitServer(kHangMs), 7);
+  EXPECT_EQ(server->Wait(kHangMs), 7);
   EXPECT_TRUE(peer.WaitClosed(kHangMs));
-  // One line for the call: node, caller, start, duration, how it ended.
-  const std::string log = ReadFile(work_ / "out.txt");
+  // A line when the call came, one when it ended: node, caller, start,
+  // duration, how it ended.
+  const std::string log = server->Output();
   EXPECT_NE(log.find("doorserve: node 1 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find(" connected\n"), std::string::npos) << log;
+  EXPECT_LT(log.find(" connected\n"), log.find(" exit 7 ")) << log;
   EXPECT_NE(log.find("s exit 7 (unknown exit code) headless\n"), std::string::npos) << log;
 }
 
 TEST_F(Doorserve, RawHandsTheSocketOverAtOnce) {
-  const int port = StartServer({"--raw"});
+  auto server = Start("out", {"--once", "--raw"});
+  const int port = server->Port();
   ASSERT_GT(port, 0);
   TelnetPeer peer = TelnetPeer::Connect(port);
   ASSERT_TRUE(peer.Connected());
@@ -163,17 +221,82 @@ TEST_F(Doorserve, RawHandsTheSocketOverAtOnce) {
   EXPECT_EQ(report.rfind("node=1 dir=", 0), 0u) << report;
   ASSERT_TRUE(peer.Send("typed\n"));
   EXPECT_EQ(peer.ReadUntil("got=typed\n", kHangMs), "got=typed\n");
-  EXPECT_EQ(WaitServer(kHangMs), 7);
+  EXPECT_EQ(server->Wait(kHangMs), 7);
 }
 
-TEST_F(Doorserve, RefusesUnknownOptions) {
-  platform::SpawnRequest request = ServerRequest({"--no-such-option"});
-  request.outputPath = (work_ / "out.txt").string();
-  int error = 0;
-  pid_ = platform::SpawnProcess(request, &error);
-  ASSERT_TRUE(pid_.Valid());
-  EXPECT_EQ(WaitServer(kHangMs), 2);
-  EXPECT_NE(ReadFile(work_ / "out.txt").find("usage: doorserve"), std::string::npos);
+// A refused option is named with what is wrong, and nothing is served.
+TEST_F(Doorserve, RefusedOptionsSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--port", "99999"}, "doorserve: --port 99999: port must be 1 to 65535"},
+      {{"--no-such-option"}, "doorserve: unknown option --no-such-option\n"},
+      {{"--door", (work_ / "none").string()},
+       "doorserve: --door " + (work_ / "none").string() + ": no such file"},
+  };
+  for (const Case& c : cases) {
+    Server server(server_, work_, "refused", c.args);
+    EXPECT_EQ(server.Wait(kHangMs), 2);
+    const std::string out = server.Output();
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("(doorserve --help lists the options)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+  }
+}
+
+// The door's own line in its call log names how the call ended; without
+// one, or with one that is not this end's, the exit code does.
+TEST_F(Doorserve, TheDoorsCallLogNamesTheOutcome) {
+  auto server = Start("out", {"--raw"});
+  const int port = server->Port();
+  ASSERT_GT(port, 0);
+  struct Case {
+    const char* says;  // what the caller tells the script
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"log 0 time up", "s exit 0 (time up) headless\n"},
+      {"log 69 kicked", "s exit 69 (kicked) headless\n"},
+      {"nothing", "s exit 7 (unknown exit code) headless\n"},
+  };
+  for (const Case& c : cases) {
+    TelnetPeer peer = TelnetPeer::Connect(port);
+    ASSERT_TRUE(peer.Connected());
+    peer.ReadUntil("end\n", kHangMs);
+    ASSERT_TRUE(peer.Send(std::string(c.says) + "\n"));
+    EXPECT_TRUE(peer.WaitClosed(kHangMs)) << c.says;
+    EXPECT_TRUE(server->Says(c.logged)) << server->Output();
+  }
+  // Read and gone: the next call on the node starts without it.
+  EXPECT_FALSE(fs::exists(work_ / "nodes" / "node1" / "call.log"));
+}
+
+// The lock of a node is held by its door: a node whose door still runs is
+// not given to a caller of another doorserve, even after the doorserve
+// that started that door was killed.
+TEST_F(Doorserve, ANodeWhoseDoorRunsIsNotGivenAgain) {
+  auto first = Start("first", {"--raw"});
+  ASSERT_GT(first->Port(), 0);
+  TelnetPeer holder = TelnetPeer::Connect(first->Port());
+  ASSERT_TRUE(holder.Connected());
+  EXPECT_NE(holder.ReadUntil("end\n", kHangMs).find("node=1 "), std::string::npos);
+  ASSERT_TRUE(holder.Send("hold\n"));
+  ASSERT_EQ(holder.ReadUntil("holding\n", kHangMs), "holding\n");
+  first->Kill();
+
+  auto second = Start("second", {"--raw"});
+  ASSERT_GT(second->Port(), 0);
+  TelnetPeer next = TelnetPeer::Connect(second->Port());
+  EXPECT_NE(next.ReadUntil("end\n", kHangMs).find("node=2 "), std::string::npos);
+  EXPECT_TRUE(second->Says("doorserve: node 2 127.0.0.1:"));
+
+  // The held door ends: its node is free again.
+  ASSERT_TRUE(holder.Send("bye\n"));
+  EXPECT_TRUE(holder.WaitClosed(kHangMs));
+  TelnetPeer last = TelnetPeer::Connect(second->Port());
+  EXPECT_NE(last.ReadUntil("end\n", kHangMs).find("node=1 "), std::string::npos);
 }
 
 }  // namespace

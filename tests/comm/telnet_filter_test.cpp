@@ -50,7 +50,18 @@ struct FilterCase {
 // every option is off.
 const std::vector<FilterCase>& FilterCases() {
   static const std::vector<FilterCase> cases = {
-      {"plain bytes pass", "Hello\r\n", "Hello\r\n", ""},
+      {"plain bytes pass", "Hello\t!", "Hello\t!", ""},
+      // Enter, as clients send it: CR NUL (inetutils telnet, plink) and
+      // CR LF (busybox) are one CR.
+      {"CR NUL is CR", "a\r" + B({0}) + "b", "a\rb", ""},
+      {"CR LF is CR", "a\r\nb", "a\rb", ""},
+      {"Enter twice", "\r\n\r" + B({0}), "\r\r", ""},
+      {"a lone LF stays", "a\nb\n", "a\nb\n", ""},
+      {"a LF after CR LF stays", "\r\n\n", "\r\n", ""},
+      {"a NUL after CR NUL stays", "\r" + B({0, 0}), "\r" + B({0}), ""},
+      {"CR CR LF: the LF goes with the second CR", "\r\r\n", "\r\r", ""},
+      {"a data byte between CR and LF", "\r" + B({255, 255}) + "\n", "\r" + B({255}) + "\n", ""},
+      {"a command between CR and LF is no data", "\r" + B({255, 241}) + "\n", "\r", ""},
       {"IAC IAC is one 255", B({'a', 255, 255, 'b'}), B({'a', 255, 'b'}), ""},
       {"DO ECHO answered WILL", B({255, 253, 1}), "", B({255, 251, 1})},
       {"DO BINARY answered WILL", B({255, 253, 0}), "", B({255, 251, 0})},
@@ -139,7 +150,7 @@ TEST(TelnetReceiveFilter, AnnouncesEchoBinaryAndSuppressGoAheadInThatOrder) {
   }
 }
 
-TEST(TelnetReceiveFilter, ResetForgetsAHalfSequenceAndEveryOption) {
+TEST(TelnetReceiveFilter, ResetForgetsAHalfSequenceACrAndEveryOption) {
   ReceiveFilter filter;
   std::string answers;
   std::uint8_t first[] = {255, 253, 1, 255};
@@ -151,6 +162,13 @@ TEST(TelnetReceiveFilter, ResetForgetsAHalfSequenceAndEveryOption) {
   std::uint8_t second[] = {'A'};
   ASSERT_EQ(filter.Feed(second, 1, out, answers), 1u);
   EXPECT_EQ(out[0], 'A');
+  // A CR at the end of the old line does not take the new line's LF.
+  std::uint8_t cr[] = {'\r'};
+  filter.Feed(cr, 1, out, answers);
+  filter.Reset();
+  std::uint8_t lf[] = {'\n'};
+  ASSERT_EQ(filter.Feed(lf, 1, out, answers), 1u);
+  EXPECT_EQ(out[0], '\n');
 }
 
 struct EscapeCase {

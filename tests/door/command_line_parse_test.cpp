@@ -116,9 +116,14 @@ TEST_F(CommandLineTest, VersionIsAskedByVAnywhereBeforeHelp) {
     bool version;
   };
   const VersionCase cases[] = {
-      {{"/V"}, true},       {{"-v"}, true},         {{"/VERSION"}, true}, {{"/L", "/V"}, true},
-      {{"/V", "/?"}, true}, {{"/?", "/V"}, false},  {{"V"}, false},       {{"/"}, false},
-      {{}, false},          {{"/L", "/N2"}, false}, {{"/PV"}, false},     {{"/X", "-V"}, true},
+      {{"/V"}, true},        {{"-v"}, true},
+      {{"/VERSION"}, true},  {{"/L", "/V"}, true},
+      {{"/V", "/?"}, true},  {{"/?", "/V"}, false},
+      {{"V"}, false},        {{"/"}, false},
+      {{}, false},           {{"/L", "/N2"}, false},
+      {{"/PV"}, false},      {{"/X", "-V"}, true},
+      {{"--version"}, true}, {{"--help", "/V"}, false},
+      {{"-h", "/V"}, false}, {{"--verbose"}, false},
   };
   for (const VersionCase& c : cases) {
     std::string what;
@@ -128,6 +133,34 @@ TEST_F(CommandLineTest, VersionIsAskedByVAnywhereBeforeHelp) {
   std::vector<std::string> params(kMaxCommandParams, "/X");
   params.push_back("/V");  // the 16th is not looked at
   EXPECT_FALSE(AsksForVersion(params));
+}
+
+// /I sets the inactivity time-out (the default stays 5 minutes); /G is
+// taken before the start-up and left alone here, in the case it was given.
+TEST_F(CommandLineTest, InactivityMinutesAndTheCallLog) {
+  DoorSettings.InactivityMinutes = 5;
+  Parse({"/N2"});
+  EXPECT_EQ(DoorSettings.InactivityMinutes, 5);
+  for (const auto& [given, minutes] : std::vector<std::pair<std::string, int>>{
+           {"/I1", 1}, {"/i10", 10}, {"-I60", 60}, {"/I$0A", 10}}) {
+    Parse({given});
+    EXPECT_EQ(DoorSettings.InactivityMinutes, minutes) << given;
+  }
+  SetCommandLineParams({"/G/var/log/Calls.log", "/N2", "-gnode.log"});
+  EXPECT_EQ(CallLogOption(), "node.log");
+  SetCommandLineParams({"/G/var/log/Calls.log"});
+  EXPECT_EQ(CallLogOption(), "/var/log/Calls.log");
+  Parse({"/G/var/log/Calls.log"});
+  EXPECT_EQ(DoorSettings.DropFilePath, "/bbs/node1/");
+  SetCommandLineParams({"/N2"});
+  EXPECT_EQ(CallLogOption(), "");
+  // The node and /L as the command line gives them, before it is applied.
+  SetCommandLineParams({"/N7", "/L"});
+  EXPECT_EQ(NodeFromCommandLine(), 7);
+  EXPECT_TRUE(LocalOptionGiven());
+  SetCommandLineParams({"/N0"});
+  EXPECT_EQ(NodeFromCommandLine(), 1);
+  EXPECT_FALSE(LocalOptionGiven());
 }
 
 TEST_F(CommandLineTest, NodeValueIsCutWithTheParameter) {

@@ -44,6 +44,7 @@ struct Case {
   std::string what;
   std::vector<std::string> lines;  // joined with CR LF
   Expected expected;
+  DropFault fault = DropFault::None;
 };
 
 std::string Join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
@@ -59,15 +60,15 @@ void ResetRecords() {
   DoorSession.NodeNumber = 7;  // as the command line left it
 }
 
-void ParseBytes(int kind, const std::string& bytes) {
+DropFault ParseBytes(int kind, const std::string& bytes) {
   ResetRecords();
   TextFile file(bytes);
-  ParseDropFile(kind, file);
+  return ParseDropFile(kind, file);
 }
 
 void RunTable(int kind, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    ParseBytes(kind, Join(c.lines));
+    EXPECT_EQ(ParseBytes(kind, Join(c.lines)), c.fault) << c.what;
     for (const auto& [field, value] : c.expected) {
       EXPECT_EQ(FieldText(field), value) << c.what << ": " << field;
     }
@@ -85,6 +86,10 @@ TEST(ParseQuarn, FillsTheFieldsOfEachLine) {
   port0[9] = "0";
   std::vector<std::string> speed0 = QuarnLines();
   speed0[10] = "0";
+  std::vector<std::string> blanks = QuarnLines();
+  blanks[5] = "60 ";
+  blanks[9] = "2\t";
+  blanks[10] = "19200  ";
   std::vector<std::string> longText = QuarnLines();
   longText[1] = std::string(40, 'u');
   longText[12] = "555-010-0100-1234";
@@ -113,6 +118,9 @@ TEST(ParseQuarn, FillsTheFieldsOfEachLine) {
                 {{"UserName", std::string(30, 'u')},
                  {"PhoneNumber", "555-010-0100-1"},
                  {"BirthDate", "01/02/19"}}},
+               {"numbers with blanks after them",
+                blanks,
+                {{"TimeLimit", "60"}, {"CommPort", "2"}, {"BaudRate", "19200"}}},
                {"only three lines",
                 {"1", "Zed", "Zed Adams"},
                 {{"RealName", "Zed Adams"},
@@ -164,7 +172,8 @@ TEST(ParseDorinfo, FillsTheFieldsOfEachLine) {
            with(8, std::string(40, 'S')),
            {{"UserName", "JOHN " + std::string(25, 'S')}}},
           {"long first name", with(7, std::string(35, 'J')), {{"UserName", std::string(30, 'J')}}},
-          {"time limit with trailing blank", with(12, "45 "), {{"TimeLimit", "0"}}},
+          {"time limit with trailing blanks", with(12, "45 \t "), {{"TimeLimit", "45"}}},
+          {"time limit with a word after it", with(12, "45 min"), {{"TimeLimit", "0"}}},
       });
 }
 
@@ -231,7 +240,9 @@ TEST(ParseDoorSys, FillsTheFieldsOfEachLine) {
           {"speed 0", with(2, "0"), {{"BaudRate", "0"}, {"LocalMode", "true"}}},
           {"node 300 kept in the byte", with(4, "300"), {{"NodeNumber", "44"}}},
           {"node 0", with(4, "0"), {{"NodeNumber", "0"}}},
-          {"time limit with trailing blank", with(19, "15 "), {{"TimeLimit", "0"}}},
+          {"time limit with a trailing blank", with(19, "15 "), {{"TimeLimit", "15"}}},
+          {"speed with a trailing tab", with(2, "19200\t"), {{"BaudRate", "19200"}}},
+          {"time limit with a word after it", with(19, "15 minutes"), {{"TimeLimit", "0"}}},
           {"hex time limit", with(19, "$10"), {{"TimeLimit", "16"}}},
           {"overflowing speed", with(2, "99999999999"), {{"BaudRate", "2147483647"}}},
           {"long phone and birth date",
@@ -278,9 +289,15 @@ TEST(ParseDoor32, FillsTheFieldsOfEachLine) {
           {"speed 0 is no local mode", with(3, "0"), {{"DteRate", "0"}, {"LocalMode", "false"}}},
           {"handle -1", with(2, "-1"), {{"CommPort", "-1"}}},
           {"security with trailing blank", with(8, "15 "), {{"SecurityLevel", "15"}}},
-          {"time limit with trailing blank", with(9, "15 "), {{"TimeLimit", "0"}}},
-          {"type not a number", with(1, "telnet"), {{"CommType", "0"}, {"LocalMode", "true"}}},
-          {"type glued to a word", with(1, "2x"), {{"CommType", "0"}, {"LocalMode", "true"}}},
+          {"time limit with a trailing blank", with(9, "60 "), {{"TimeLimit", "60"}}},
+          {"time limit with a trailing tab", with(9, "60\t"), {{"TimeLimit", "60"}}},
+          {"time limit with a word after it", with(9, "60 minutes"), {{"TimeLimit", "0"}}},
+          {"type not a number",
+           with(1, "telnet"),
+           {{"LocalMode", "false"}},
+           DropFault::BadCommType},
+          {"type glued to a word", with(1, "2x"), {{"LocalMode", "false"}}, DropFault::BadCommType},
+          {"type line empty", with(1, ""), {{"LocalMode", "false"}}, DropFault::BadCommType},
           {"type 256 stays unknown", with(1, "256"), {{"CommType", "255"}, {"LocalMode", "false"}}},
           {"negative type stays unknown",
            with(1, "-2"),
@@ -301,6 +318,47 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfALine) {
       {"abc 3", 0},    {"3abc", 0},    {"+7\t8", 7}, {"9\x7F", 9},
   };
   for (const auto& [line, number] : cases) EXPECT_EQ(LeadingNumber(line), number) << line;
+  // A 0 read from the line, and the 0 of a line that holds no number.
+  const std::pair<std::string, bool> numbers[] = {
+      {"0", true},  {"0 local", true}, {"-0", true},  {"$0", true},
+      {"", false},  {"x", false},      {"0x", false}, {"+", false},
+      {"$", false}, {" \t", false},    {"$G", false}, {"7\x01", true},
+  };
+  for (const auto& [line, isNumber] : numbers) {
+    bool found = !isNumber;
+    LeadingNumber(line, &found);
+    EXPECT_EQ(found, isNumber) << line;
+  }
+}
+
+// A file with not one line is no drop file of any kind; one empty line is
+// a line (door32.sys then has no comm type).
+TEST(ParseDropFile, AFileWithoutALineIsRefused) {
+  for (int kind = DropQuarn; kind <= DropDoor32; ++kind) {
+    EXPECT_EQ(ParseBytes(kind, ""), DropFault::NoLines) << kind;
+    EXPECT_EQ(ParseBytes(kind, "\x1a"
+                               "2\r\n"),
+              DropFault::NoLines)
+        << kind;
+    EXPECT_EQ(ParseBytes(kind, "\r\n"),
+              kind == DropDoor32 ? DropFault::BadCommType : DropFault::None)
+        << kind;
+  }
+  EXPECT_EQ(ParseBytes(0, ""), DropFault::None);  // no kind reads nothing
+}
+
+TEST(DorinfoLetterName, NamesNodesPastNineByOneCharacter) {
+  const std::pair<int, std::string> cases[] = {
+      {1, ""},
+      {9, ""},
+      {10, "DORINFO0.DEF"},
+      {11, "DORINFOA.DEF"},
+      {12, "DORINFOB.DEF"},
+      {36, "DORINFOZ.DEF"},
+      {37, ""},
+      {255, ""},
+  };
+  for (const auto& [node, name] : cases) EXPECT_EQ(DorinfoLetterName(node), name) << node;
 }
 
 TEST(DropFileName, NamesTheFileOfEachKind) {

@@ -193,10 +193,12 @@ TEST(ConsoleSizeE2E, StartupFailureMessagesReadableAfterExit) {
     std::string config;
     int exitCode;
     std::string message;
+    std::string detail;  // the line below it, as far as the row holds it
   };
   const Case cases[] = {
-      {"missing configuration", "", 1, "% unable to find ansi.cfg!"},
-      {"missing drop file", kConfig, 4, "% unable to find /nonexistent/Node1/DOOR32.SYS"},
+      {"missing configuration", "", 1, "% unable to find ansi.cfg!",
+       "  looked for it beside the door, as /"},
+      {"missing drop file", kConfig, 4, "% unable to find /nonexistent/Node1/DOOR32.SYS", ""},
   };
   const Size sizes[] = {{80, 24, 23}, {80, 25, 24}};
   for (const Case& c : cases) {
@@ -208,9 +210,14 @@ TEST(ConsoleSizeE2E, StartupFailureMessagesReadableAfterExit) {
       const TerminalPicture p = door.ConsolePicture();
       ASSERT_TRUE(p.ok);
       EXPECT_EQ(p.rows[0], c.message) << Dump(p);
-      EXPECT_EQ(p.cursorRow, 1);
+      EXPECT_EQ(p.rows[1].rfind(c.detail, 0), 0u) << Dump(p);
+      // The shell's prompt comes on a blank row below everything.
+      int last = 0;
+      for (int row = 0; row < static_cast<int>(p.rows.size()); ++row) {
+        if (!p.rows[static_cast<std::size_t>(row)].empty()) last = row;
+      }
+      EXPECT_EQ(p.cursorRow, last + 1) << Dump(p);
       EXPECT_EQ(p.cursorColumn, 0);
-      EXPECT_EQ(p.rows[1], "");
     }
   }
 }

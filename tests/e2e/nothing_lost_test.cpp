@@ -278,7 +278,7 @@ const std::string& kMenuFirst = expected::kMenu;
 // to the menu).
 std::string Cycles(int cycles) {
   std::string all = kMenuFirst;
-  for (int i = 0; i < cycles; ++i) all += kAnsiScreen + "\x1b[2J" + kMenuFirst;
+  for (int i = 0; i < cycles; ++i) all += kAnsiScreen + expected::kClear + kMenuFirst;
   return all;
 }
 

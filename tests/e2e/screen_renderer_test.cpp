@@ -70,6 +70,37 @@ TEST(ScreenRenderer, ResetStartsABlankScreen) {
   EXPECT_EQ(RenderTerminal("one-off", 10, 2).rows[0], "one-off");
 }
 
+// As a VT terminal in its 8-bit mode: the sets, the shift state, the
+// columns and the attributes are kept and told, and line drawing shows.
+TEST(ScreenRenderer, EightBitStreamKeepsSetsShiftColumnsAndAttributes) {
+  ScreenRenderer screen(80, 3);
+  screen.EightBit();
+  TerminalState state = screen.State(kHangMs);
+  ASSERT_TRUE(state.ok);
+  EXPECT_EQ(state.shift, 0);
+  EXPECT_EQ(state.g0, 'B');
+  EXPECT_EQ(state.columns, 80);
+  EXPECT_EQ(state.attributes, ". . 00000");
+  screen.Feed("\x1b(0q\x1b(Bq\x1b)0\x0eq\x0f\xe9\x1b[?3h\x1b[1;4;33;44m");
+  state = screen.State(kHangMs);
+  ASSERT_TRUE(state.ok);
+  EXPECT_EQ(state.shift, 0);
+  EXPECT_EQ(state.g0, 'B');
+  EXPECT_EQ(state.g1, '0');
+  EXPECT_EQ(state.columns, 132);
+  EXPECT_EQ(state.attributes, "3 4 10100");
+  screen.Feed("\x0e\x1b(0");
+  state = screen.State(kHangMs);
+  EXPECT_EQ(state.shift, 1);
+  EXPECT_EQ(state.g0, '0');
+  screen.Reset(80, 3);
+  screen.EightBit();
+  screen.Feed("\x1b(0q\x1b(Bq\x1b)0\x0eq\x0f\xe9");
+  const TerminalPicture p = screen.Picture(kHangMs);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.rows[0], "\u2500q\u2500\u00e9");  // a byte above 0x7F is one character
+}
+
 // The door's console follows the sysop's window: the pty reports the new
 // size to the door, and the picture is rendered at it.
 TEST(ScreenRenderer, DoorConsoleResizeReachesThePtyAndThePicture) {

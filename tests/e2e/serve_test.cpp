@@ -1,10 +1,13 @@
 // The board stand-in (doorserve) with the built door, as a sysop runs it:
-// real telnet clients on a pseudo-terminal, many callers at once, one log
-// line per call, the terminal as one caller's console, and a clean stop on
-// a signal or Ctrl-C with no door left behind.
+// real telnet clients on a pseudo-terminal, many callers at once, a log
+// line when each call comes and when it ends, the terminal as one caller's
+// console, a cap on callers, a clean stop on a signal or Ctrl-C, and a
+// board killed outright: no door left behind either way.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,8 @@ namespace {
 constexpr int kHangMs = 60000;
 
 using expected::kMenuEnd;
+
+const std::string kFirstMenuRow = "[1] ANSI     Test Suite";
 
 std::size_t Count(const std::string& text, const std::string& needle) {
   std::size_t n = 0;
@@ -71,10 +77,14 @@ class Serve {
   struct Setup {
     std::vector<std::string> extra;  // more options
     bool terminal = false;           // doorserve runs on a pseudo-terminal (80 x 25)
+    bool temporaryNodes = false;     // doorserve makes its own node directory
   };
   explicit Serve(const Setup& setup) : install_("4\nnode\nSysop Name\nTest Board\n") {
-    DoorStart start({"--port", "0", "--door", StartableFromEmulated(install_.Binary()), "--nodes",
-                     install_.Dir() + "nodes"});
+    DoorStart start({"--port", "0", "--door", StartableFromEmulated(install_.Binary())});
+    if (!setup.temporaryNodes) {
+      start.args.push_back("--nodes");
+      start.args.push_back(install_.Dir() + "nodes");
+    }
     start.args.insert(start.args.end(), setup.extra.begin(), setup.extra.end());
     start.program = std::string(DOOR_BINARY_DIR) + "/doorserve";
     start.pty = setup.terminal;
@@ -101,6 +111,14 @@ class Serve {
     return stdout_ >= 0 ? ReadDescriptorFile(stdout_) : process_->ConsoleOutput();
   }
   std::string Log() { return process_->StdErr(); }
+  // Where doorserve says its node directories are.
+  std::string NodesDir() {
+    const std::string marker = "; nodes in ";
+    const std::size_t at = WaitFor([this] { return Log(); }, marker);
+    if (at == std::string::npos) return "";
+    const std::string log = Log();
+    return log.substr(at, log.find(';', at) - at);
+  }
 
  private:
   DoorInstall install_;
@@ -108,6 +126,26 @@ class Serve {
   int port_ = 0;
   std::unique_ptr<DoorProcess> process_;
 };
+
+// How doorserve's log names the end of a call: in the door's own words
+// when the built door keeps a call log (/G, which doorserve hands it), else
+// by the meaning of the exit code.  Whether it does is seen once: a door
+// whose start-up fails writes its line for that.
+struct EndWords {
+  std::string quit;    // the caller pressed 9
+  std::string signal;  // a signal ended the door
+};
+const EndWords& LoggedEnds() {
+  static const EndWords words = [] {
+    DoorInstall install("4\nnode\nSysop Name\nTest Board\n");
+    const std::string log = install.Dir() + "calls.log";
+    DoorProcess door(install, DoorStart({"/G" + log, "/N1", "/P" + install.Dir() + "missing/"}));
+    door.Wait(kHangMs);
+    return fs::exists(log) ? EndWords{"(quit)", "(signal SIG"}
+                           : EndWords{"(normal end)", "(ended by signal"};
+  }();
+  return words;
+}
 
 // A caller who connects, answers nothing and reads up to the menu.
 std::unique_ptr<TelnetPeer> CallToMenu(int port) {
@@ -120,7 +158,9 @@ std::unique_ptr<TelnetPeer> CallToMenu(int port) {
 
 // Each telnet client found here, in a pseudo-terminal, against a board that
 // negotiates nothing: the door's own offers must put it in character mode,
-// so that a key acts without Enter.
+// so that a key acts without Enter; Enter, which each client sends its own
+// way (CR NUL or CR LF), is one key; and the menu is at the top of the
+// client's terminal, below nothing the client wrote before the call.
 TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
   struct Client {
     const char* program;
@@ -152,15 +192,23 @@ TEST(ServeE2E, RealClientsSendEachKeyAtOnce) {
 
     std::size_t at = WaitFor(screen, "Selection");
     ASSERT_NE(at, std::string::npos) << client.program << ":\n" << screen();
-    terminal.TypeOnConsole("1");
-    at = WaitFor(screen, "-=:[PAUSE]:=-", at);
-    ASSERT_NE(at, std::string::npos) << client.program << " held the key";
-    terminal.TypeOnConsole("x");
+    EXPECT_EQ(terminal.ConsolePicture().rows[0], kFirstMenuRow) << client.program;
+    terminal.TypeOnConsole("\r");
     at = WaitFor(screen, "Selection", at);
+    ASSERT_NE(at, std::string::npos) << client.program << " held Enter";
+    terminal.TypeOnConsole("1");
+    const std::size_t pause = WaitFor(screen, "-=:[PAUSE]:=-", at);
+    ASSERT_NE(pause, std::string::npos) << client.program << " held the key";
+    EXPECT_EQ(Count(screen().substr(at, pause - at), "Selection"), 0u)
+        << client.program << ": Enter was more than one key";
+    terminal.TypeOnConsole("x");
+    at = WaitFor(screen, "Selection", pause);
     ASSERT_NE(at, std::string::npos) << client.program;
+    EXPECT_EQ(terminal.ConsolePicture().rows[0], kFirstMenuRow) << client.program;
     terminal.TypeOnConsole("9");
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0) << client.program;
-    EXPECT_NE(serve.Log().find("exit 0 (normal end) headless"), std::string::npos) << serve.Log();
+    EXPECT_NE(serve.Log().find("exit 0 " + LoggedEnds().quit + " headless"), std::string::npos)
+        << serve.Log();
   }
   if (tried == 0) GTEST_SKIP() << "no telnet client installed";
 }
@@ -224,10 +272,12 @@ TEST(ServeE2E, ManyCallersAtOnceEachWithALogLine) {
   for (TelnetPeer& peer : peers) ASSERT_TRUE(peer.Send("9"));
   for (TelnetPeer& peer : peers) EXPECT_TRUE(peer.WaitClosed(kHangMs));
   auto log = [&serve] { return serve.Log(); };
-  WaitUntil([&] { return Count(log(), "exit 0 (normal end)") == kCallers; }, kHangMs);
+  const std::string quit = "exit 0 " + LoggedEnds().quit;
+  WaitUntil([&] { return Count(log(), quit) == kCallers; }, kHangMs);
   const std::string lines = log();
-  EXPECT_EQ(Count(lines, "exit 0 (normal end)"), static_cast<std::size_t>(kCallers)) << lines;
-  EXPECT_EQ(Count(lines, "(normal end) console"), 1u) << lines;
+  EXPECT_EQ(Count(lines, " connected\n"), static_cast<std::size_t>(kCallers)) << lines;
+  EXPECT_EQ(Count(lines, quit), static_cast<std::size_t>(kCallers)) << lines;
+  EXPECT_EQ(Count(lines, LoggedEnds().quit + " console"), 1u) << lines;
   EXPECT_NE(lines.find("doorserve: node 1 127.0.0.1:"), std::string::npos) << lines;
   EXPECT_NE(lines.find("doorserve: node " + std::to_string(kCallers) + " "), std::string::npos);
   serve.Process().Signal(SIGTERM);
@@ -255,9 +305,90 @@ TEST(ServeE2E, StopEndsEveryDoorAndLeavesNoneBehind) {
     EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
     for (auto& peer : peers) EXPECT_TRUE(peer->WaitClosed(kHangMs));
     EXPECT_EQ(ProcessesRunning(serve.Door()), 0);
-    EXPECT_EQ(Count(serve.Log(), "(ended by signal"), 3u) << serve.Log();
+    EXPECT_EQ(Count(serve.Log(), LoggedEnds().signal), 3u) << serve.Log();
     EXPECT_EQ(TerminalModeOf(serve.Process().PtyFd()), freshMode);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Callers past --max-callers get one line and are let go; the log says so.
+// A caller who leaves makes room for the next.
+TEST(ServeE2E, ACallerPastTheCapIsToldAllNodesAreBusy) {
+  Serve serve({.extra = {"--raw", "--max-callers", "2"}});
+  ASSERT_GT(serve.Port(), 0);
+  std::vector<std::unique_ptr<TelnetPeer>> peers;
+  for (int i = 0; i < 2; ++i) peers.push_back(CallToMenu(serve.Port()));
+  TelnetPeer third = TelnetPeer::Connect(serve.Port());
+  ASSERT_TRUE(third.Connected());
+  EXPECT_TRUE(third.WaitClosed(kHangMs));
+  EXPECT_EQ(third.ReadFor(0), "all nodes are busy, try again later\r\n");
+  EXPECT_NE(WaitFor([&serve] { return serve.Log(); },
+                    " refused: all nodes are busy (2 callers, --max-callers 2)\n"),
+            std::string::npos)
+      << serve.Log();
+  EXPECT_EQ(ProcessesRunning(serve.Door()), 2);
+
+  ASSERT_TRUE(peers[0]->Send("9"));
+  EXPECT_TRUE(peers[0]->WaitClosed(kHangMs));
+  EXPECT_NE(WaitFor([&serve] { return serve.Log(); }, "exit 0 "), std::string::npos);
+  auto fourth = CallToMenu(serve.Port());
+  // Node 1 again: its call came, ended, and the next came.
+  EXPECT_EQ(Count(serve.Log(), "doorserve: node 1 "), 3u) << serve.Log();
+  EXPECT_EQ(Count(serve.Log(), " refused: "), 1u) << serve.Log();
+}
+
+// Reaps the doors a killed doorserve leaves, so that the test sees how each
+// ended: this process adopts the orphans of its descendants while it lives.
+// (qemu-user does not pass that request on; under it a door is only seen
+// to be gone.)
+class OrphanReaper {
+ public:
+  OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  // Once `pid` has ended: its exit status, or -1 when it was not adopted
+  // here.  Nothing when it still runs at the end of the bound.
+  static std::optional<int> EndOf(int pid) {
+    std::optional<int> end;
+    WaitUntil(
+        [&] {
+          int status = 0;
+          const pid_t r = waitpid(pid, &status, WNOHANG);
+          if (r == pid) end = status;
+          if (r < 0 && !fs::exists("/proc/" + std::to_string(pid))) end = -1;
+          return end.has_value();
+        },
+        kHangMs);
+    return end;
+  }
+};
+
+// doorserve killed outright with callers in their doors: each door gets
+// SIGHUP and ends through its own exit, each caller's connection closes, and
+// doorserve's temporary node directory is gone once the last door has ended.
+TEST(ServeE2E, KilledBoardEndsItsDoorsAndLeavesNoNodeDirectory) {
+  OrphanReaper reaper;
+  Serve serve({.extra = {"--raw"}, .temporaryNodes = true});
+  ASSERT_GT(serve.Port(), 0);
+  const std::string nodes = serve.NodesDir();
+  ASSERT_TRUE(fs::is_directory(nodes)) << serve.Log();
+  std::vector<std::unique_ptr<TelnetPeer>> peers;
+  for (int i = 0; i < 3; ++i) peers.push_back(CallToMenu(serve.Port()));
+  const std::vector<int> doors = ProcessesOf(serve.Door());
+  ASSERT_EQ(doors.size(), 3u);
+
+  serve.Process().Signal(SIGKILL);
+  EXPECT_EQ(serve.Process().Wait(kHangMs), -SIGKILL);
+  for (int pid : doors) {
+    const std::optional<int> status = OrphanReaper::EndOf(pid);
+    ASSERT_TRUE(status.has_value()) << "door " << pid << " still runs";
+    if (*status == -1 && RunsEmulated()) continue;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP) << *status;
+  }
+  for (auto& peer : peers) EXPECT_TRUE(peer->WaitClosed(kHangMs));
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(nodes); }, kHangMs)) << nodes;
 }
 
 }  // namespace

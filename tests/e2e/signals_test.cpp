@@ -3,8 +3,12 @@
 // number, the sysop's terminal gets its mode back with the last picture
 // left readable, and what was queued for the caller still goes out.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -133,6 +137,53 @@ TEST(SignalsE2E, SignalWhileBlockedOnTheLineStillDeliversWhatWasQueued) {
   EXPECT_NE(got.find("Screen Should Be Cleared"), std::string::npos);
   Figure("delivered_after_signal_bytes", static_cast<long long>(got.size()));
   door.reset();
+  CloseFd(board);
+  CloseFd(caller);
+}
+
+// The sysop's terminal takes nothing (a terminal program that froze, a
+// pseudo-terminal nobody reads) while a caller keeps the door busy: the
+// door is stuck writing the sysop's picture when the signal comes, and
+// still ends through its exit, the terminal's mode given back.
+TEST(SignalsE2E, SignalWhileTheSysopsTerminalTakesNothingEndsTheDoor) {
+  DoorInstall install("4\nnode\nSysop Name\nTest Board\n");
+  auto [board, caller] = MakeLoopbackPair();
+  install.WriteFile(
+      "node/door32.sys",
+      "2\n" + std::to_string(board) + "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n60\n1\n1\n");
+  const auto [master, slave] = OpenPseudoTerminal();
+  ASSERT_GE(slave, 0);
+  const std::string before = TerminalModeOf(master);
+  DoorStart start({"/N1"});
+  start.inheritFd = board;
+  start.stdinFd = start.stdoutFd = slave;
+  auto door = std::make_unique<DoorProcess>(install, start);
+  CloseFd(slave);
+
+  // The caller asks for screen after screen and reads all of it, so the
+  // line never holds the door up: only the terminal can.
+  std::atomic<bool> stop{false};
+  std::thread busyCaller([&] {
+    std::string pairs;
+    for (int i = 0; i < 2048; ++i) pairs += "1x";
+    char buf[65536];
+    while (!stop.load()) {
+      send(caller, pairs.data(), pairs.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      pollfd p{caller, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) recv(caller, buf, sizeof buf, MSG_DONTWAIT);
+    }
+  });
+  const bool stuck = WaitUntilStuck(door->Pid(), master, kHangMs);
+  door->Signal(SIGTERM);
+  const std::optional<int> status = door->Wait(kExitWaitMs);
+  stop.store(true);
+  busyCaller.join();
+  ASSERT_TRUE(stuck) << "the door never got stuck on its terminal";
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_EQ(TerminalModeOf(master), before);
+  door.reset();
+  CloseFd(master);
   CloseFd(board);
   CloseFd(caller);
 }

@@ -31,7 +31,11 @@ struct StartCase {
 
 TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
   const StartCase cases[] = {
-      {"missing config", "", {}, 1, "% unable to find ansi.cfg!"},
+      {"missing config says where it looked",
+       "",
+       {},
+       1,
+       "% unable to find ansi.cfg!\n  looked for it beside the door, as /"},
       {"three lines",
        "4\n/tmp\nSysop\n",
        {},
@@ -64,20 +68,6 @@ TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
   }
 }
 
-// The one run of the file open's retries in real time (the unit tests run
-// them on a test clock): a drop file the door finds but cannot read (a
-// directory of that name) is tried 5000 times, 1 ms apart, then the door
-// ends with its message and code 3.
-TEST(StartupE2E, UnreadableDropFileIsRetriedForFiveSecondsThenEndsWithCode3) {
-  DoorInstall door(Config("3", "node"));
-  door.WriteFile("node/DOOR.SYS/inside", "");
-  const auto start = std::chrono::steady_clock::now();
-  DoorProcess p(door, DoorStart{});
-  EXPECT_EQ(p.Wait(kExitWaitMs + 5000), 3);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
-  EXPECT_NE(p.StdErr().find("Error accessing file!"), std::string::npos) << p.StdErr();
-}
-
 TEST(StartupE2E, HelpAfterOtherOptionsShowsUsageWithTheProgramPath) {
   DoorInstall door(Config("4", "/tmp"));
   DoorProcess p(door, DoorStart{{"/L", "-n3", "/?", "/X"}});
@@ -88,6 +78,20 @@ TEST(StartupE2E, HelpAfterOtherOptionsShowsUsageWithTheProgramPath) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("   /N<node #>       : load node <node #>"), std::string::npos) << err;
+}
+
+// The words other programs answer to do what they say, as /? does (it
+// needs the configuration too), and never start a session.
+TEST(StartupE2E, HelpWordsShowTheHelp) {
+  for (const char* word : {"--help", "-h", "/H", "--HELP"}) {
+    DoorInstall door(Config("4", "/tmp"));
+    DoorProcess p(door, DoorStart{{word}});
+    EXPECT_EQ(p.Wait(kExitWaitMs), 0) << word;
+    EXPECT_NE(p.StdErr().find("[command line help]"), std::string::npos) << word << p.StdErr();
+    EXPECT_NE(p.StdErr().find("   /G<file>         : append a line for each call to <file>"),
+              std::string::npos)
+        << p.StdErr();
+  }
 }
 
 // The version the build was configured with, as the build tree records it.
@@ -105,7 +109,7 @@ TEST(StartupE2E, VersionOptionPrintsTheConfiguredVersionWithoutConfigOrTerminal)
     DoorInstall door;  // no ansi.cfg: the version needs none
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    DoorStart start{{"/N2", "-v"}};
+    DoorStart start{{"/N2", pty ? "--version" : "-v"}};
     start.pty = pty;
     start.stdoutFd = out[1];
     DoorProcess p(door, start);

@@ -198,7 +198,7 @@ TEST_P(StdioE2E, MenuThenAnsiScreenThenQuitLeavingTheLineToTheBoard) {
   door.Send("1");
   EXPECT_EQ(door.ReadUntilText("-=:[PAUSE]:=-"), kAnsiScreen);
   door.Send("x");
-  EXPECT_EQ(door.ReadToMenu(), "\x1b[2J" + kMenuFirst);
+  EXPECT_EQ(door.ReadToMenu(), expected::kClear + kMenuFirst);
   door.Send("9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0) << door.Process().StdErr();
   EXPECT_EQ(door.RestAfterExit(), "");

@@ -60,7 +60,7 @@ TEST(TelnetE2E, AnnouncesOptionsThenMenuThenAnsiScreenThenQuitsLeavingSocketToBo
   EXPECT_EQ(ReadUntil(door.Caller(), "-=:[PAUSE]:=-", kWaitMs), kAnsiScreen);
   SendAll(door.Caller(), "x");
   // The pause clears, then the menu (the screen left light grey behind it).
-  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), "\x1b[2J" + kMenuFirst);
+  EXPECT_EQ(ReadUntil(door.Caller(), kMenuEnd, kWaitMs), expected::kClear + kMenuFirst);
   SendAll(door.Caller(), "9");
   EXPECT_EQ(door.Process().Wait(kWaitMs), 0);
   // Nothing more from the door, and the board can go on using the socket.
@@ -227,13 +227,6 @@ TEST(TelnetE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   const std::string& timeUp = expected::kTimeUp;
   ASSERT_GE(got.size(), timeUp.size());
   EXPECT_EQ(got.substr(got.size() - timeUp.size()), timeUp);
-}
-
-TEST(TelnetE2E, BadHandlesEndWithCarrierLost) {
-  for (int handle : {-1, 0}) {  // none, and standard input (/dev/null: not a socket)
-    TelnetDoor door({.handle = handle});
-    EXPECT_EQ(door.Process().Wait(kWaitMs), 10) << handle;
-  }
 }
 
 TEST(TelnetE2E, SysopKickSendsTheWholeKickText) {

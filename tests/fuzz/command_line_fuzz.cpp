@@ -3,10 +3,11 @@
 // kept in its byte), local mode asked for exactly when an /L is among the
 // parameters looked at, /S exactly as StdioOptionGiven says, and the
 // drop-file directory as the last /P gave it (cut to its capacity) ending
-// in a separator.
+// in a separator, and the inactivity time-out of the last /I.
 //
-// Input: the parameters, separated by NUL bytes.  Inputs with /? among the
-// parameters looked at are skipped: the help ends the process.
+// Input: the parameters, separated by NUL bytes.  Inputs with a help option
+// (/?, -h, --help) among the parameters looked at, or an /I outside 1 to 60
+// before it, are skipped: the help and that /I end the process.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,11 +23,14 @@
 
 namespace {
 
-// The option letter of a parameter, upper-cased; 0 when it is none.
+// The option letter of a parameter, upper-cased, the help words as '?';
+// 0 when it is none.
 char Letter(const std::string& param) {
-  if (param.size() < 2 || (param[0] != '-' && param[0] != '/')) return 0;
-  const char c = param[1];
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  const std::string word = ToUpperText(param.substr(0, kCommandParamLength));
+  if (word == "--HELP") return '?';
+  if (word == "--VERSION") return 'V';
+  if (word.size() < 2 || (word[0] != '-' && word[0] != '/')) return 0;
+  return word[1] == 'H' ? '?' : word[1];
 }
 
 }  // namespace
@@ -55,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool local = false;
   bool stdio = false;
   int node = 1;
+  int inactivity = 5;
   std::string dir;
   for (std::size_t i = 0; i < params.size() && i < kMaxCommandParams; ++i) {
     const std::string& p = params[i];
@@ -69,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 'P': dir = p.substr(2, kPathCapacity); break;
+      case 'I': {
+        const std::string digits = ToUpperText(p.substr(0, kCommandParamLength)).substr(2);
+        inactivity = TextToNumber(digits);
+        if (digits.empty() || inactivity < 1 || inactivity > 60) return 0;
+        break;
+      }
       default: break;
     }
   }
@@ -77,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetCommandLineParams(params);
   DoorSession = TDoorSession{};
   DoorSettings = TDoorSettings{};
+  DoorSettings.InactivityMinutes = 5;
   ParseCommandLine();
+  Check(DoorSettings.InactivityMinutes == inactivity);
   Check(DoorSession.NodeNumber >= 1);
   Check(DoorSession.NodeNumber == node);
   Check(DoorSession.LocalRequested == local);

@@ -3,9 +3,10 @@
 // reading of the keys gives (Enter ends it, Backspace takes one character
 // back, ESC all of them, an extended key is ignored whole, characters below
 // a space are dropped, at most 126 kept), and a chat must echo every key
-// the sysop types to the caller, in order, as the chat rules say, end at
-// alt-C, and send no more than a few bytes a key (with the colour
-// changes a typed ESC sequence brings).
+// the sysop types to the caller, in order, as the chat rules say (none that
+// reads as 0: no NUL reaches the caller), end at alt-C, and send no more
+// than a few bytes a key (with the colour changes a typed ESC sequence
+// brings).
 //
 // Input: byte 0 picks the editor (even) or chat (odd); the rest are PC keys
 // as the keyboard queues them (0 or 224 and a scan code for an extended
@@ -50,10 +51,10 @@ std::string EditedLine(const std::string& keys) {
   return line;  // no more keys: the line ends as if Enter had been pressed
 }
 
-// What the caller sees of one chat key the sysop typed (0: the key the door
-// reads for a cursor key, a handled sysop key or DEL).
+// What the caller sees of one chat key the sysop typed: nothing for 0, the
+// key the door reads for a cursor key, a handled sysop key or DEL.
 std::string Echo(std::uint8_t key) {
-  if (key == 127) key = 0;
+  if (key == 127 || key == 0) return "";
   std::string out(1, static_cast<char>(key));
   if (key == 13) out += "\n";
   if (key == 8) out += " \b";
@@ -105,6 +106,7 @@ void ChatCase(std::string keys) {
     if (matched < transcript.size() && c == transcript[matched]) ++matched;
   }
   Check(matched == transcript.size());
+  Check(sent.find('\0') == std::string::npos);
   Check(sent.size() <= 8 * keys.size() + 1024);
 }
 

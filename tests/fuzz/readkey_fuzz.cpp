@@ -1,16 +1,21 @@
 // Fuzz target for the caller's keys as DoorReadKey reads them from the line:
-// plain keys, DEL, and the cursor sequences ESC [ A/B/C/D/H/K (or ESC and a
-// letter).  Every key and cursor flag must be what an independent reading
-// of the same bytes gives, each call takes one to three bytes, at most one
-// cursor flag is set and only with key 0, and nothing is sent back.
+// plain keys, DEL, ESC and a character, and whole control sequences (ESC [
+// or ESC O, parameter and intermediate bytes, a final byte) as one key.
+// Every key and cursor flag must be what an independent reading of the
+// same bytes gives, each call takes at most ControlSequence::kMaxBytes
+// bytes, a sequence never yields one of its own characters (a digit or a
+// letter), at most one cursor flag is set and only with key 0, and nothing
+// is sent back.
 //
-// Input: the caller's bytes.  Two carriage returns follow them, so an ESC
-// at the end finds its next byte at once and no call waits for time.
+// Input: the caller's bytes.  Two carriage returns follow them, so an open
+// sequence at the end is cut short by one at once and no call waits for
+// time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "door/io/control_sequence.h"
 #include "door/io/input.h"
 #include "door/records.h"
 #include "fuzz/fuzz_check.h"
@@ -27,42 +32,87 @@ struct Key {
   std::size_t bytes = 0;  // taken from the line
 };
 
-Flag CursorFlag(std::uint8_t letter) {
-  switch (letter) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'K': return kEnd;
-    default: return kNone;
-  }
-}
+bool IsParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool IsIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
-// The caller's key at `at`, read from the rules rather than the code: DEL
-// is key 0 with the delete flag; ESC takes the next byte, and after "[" the
-// one after that, and a cursor letter there is key 0 with its flag; any
-// other byte after ESC is the key as it is.
+// The caller's key at `at`, read from the rules rather than the code.  DEL
+// is key 0 with the delete flag; a byte other than ESC is itself.  After
+// ESC (and any ESCs right after it): a byte other than "[" or "O" is the
+// key.  After ESC "[" or ESC "O" come parameter bytes, then intermediate
+// bytes, then a final byte: the sequence is key 0, with the cursor flag of
+// its final when it has no intermediates, no parameter byte after one, and
+// is not the Linux console's ESC [ [ letter: A B C D, and after "[" also
+// H and K.  ESC inside starts again; any byte outside 0x20-0x7E cuts the
+// sequence short and is the key.  After kMaxBytes bytes without an end the
+// sequence is key 0 with no flag.
 Key Expected(const std::string& in, std::size_t at) {
   Key k;
-  auto b = static_cast<std::uint8_t>(in[at]);
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(in[at + i]); };
   k.bytes = 1;
-  if (b == 127) {
+  if (byte(0) == 127) {
     k.flag = kDelete;
     return k;
   }
-  if (b != 27) {
-    k.key = b;
+  if (byte(0) != 27) {
+    k.key = byte(0);
     return k;
   }
-  b = static_cast<std::uint8_t>(in[at + 1]);
-  k.bytes = 2;
-  if (b == '[') {
-    b = static_cast<std::uint8_t>(in[at + 2]);
-    k.bytes = 3;
+  std::size_t i = 1;
+  for (;;) {
+    // At i: the byte after an ESC.
+    if (i >= ControlSequence::kMaxBytes) break;
+    const std::uint8_t next = byte(i);
+    if (next == 27) {
+      ++i;
+      continue;
+    }
+    k.bytes = i + 1;
+    if (next != '[' && next != 'O') {
+      k.key = next;
+      return k;
+    }
+    const bool csi = next == '[';
+    bool linuxKey = false, intermediates = false, wellFormed = true, restart = false;
+    const std::size_t bodyStart = ++i;
+    for (; i < ControlSequence::kMaxBytes; ++i) {
+      const std::uint8_t b = byte(i);
+      k.bytes = i + 1;
+      if (b == 27) {
+        restart = true;
+        ++i;
+        break;
+      }
+      if (IsParameter(b)) {
+        if (intermediates || linuxKey) wellFormed = false;
+      } else if (IsIntermediate(b)) {
+        if (linuxKey) wellFormed = false;
+        intermediates = true;
+      } else if (IsFinal(b)) {
+        if (csi && b == '[' && i == bodyStart && !linuxKey) {
+          linuxKey = true;  // ESC [ [: one more final byte ends it
+          continue;
+        }
+        if (wellFormed && !intermediates && !linuxKey) {
+          switch (b) {
+            case 'A': k.flag = kUp; break;
+            case 'B': k.flag = kDown; break;
+            case 'C': k.flag = kRight; break;
+            case 'D': k.flag = kLeft; break;
+            case 'H': k.flag = csi ? kHome : kNone; break;
+            case 'K': k.flag = csi ? kEnd : kNone; break;
+            default: break;
+          }
+        }
+        return k;
+      } else {
+        k.key = b;
+        return k;
+      }
+    }
+    if (!restart) break;
   }
-  k.flag = CursorFlag(b);
-  k.key = k.flag == kNone ? b : 0;
+  k.bytes = ControlSequence::kMaxBytes;  // too long: dropped
   return k;
 }
 
@@ -106,12 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t after = 0;
     g_line.GetBufferStatus(rf, sf, after, su);
     Check(!DoorSession.LastKeyLocal);
-    Check(static_cast<std::size_t>(before - after) == want.bytes);
+    const auto took = static_cast<std::size_t>(before - after);
+    Check(took == want.bytes);
+    Check(took >= 1 && took <= ControlSequence::kMaxBytes);
     Check(key == want.key);
     const Flag flag = FlagSet();
     Check(flag == want.flag);
     Check(flag == kNone || key == 0);
-    at += want.bytes;
+    // Once ESC and an introducer were read, the key is 0 or the byte
+    // outside 0x20-0x7E that cut the sequence short: never a digit or a
+    // letter of the sequence.
+    const std::size_t lastEsc = in.find_last_of('\x1b', at + took - 1);
+    if (lastEsc != std::string::npos && lastEsc >= at && lastEsc + 2 < at + took &&
+        (in[lastEsc + 1] == '[' || in[lastEsc + 1] == 'O')) {
+      Check(key == 0 || key < 0x20 || key > 0x7E);
+    }
+    at += took;
   }
   Check(g_line.Sent().empty());  // reading keys sends nothing
   // What is left is padding: the line is emptied for the next input.

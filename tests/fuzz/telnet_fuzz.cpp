@@ -3,7 +3,7 @@
 // grow; no option is answered more often than its brake allows in the time
 // the stream took; escaping any data into any room must never split a
 // doubled 255 or write past the room, and filtering the escaped bytes gives
-// the data back.
+// the data back, each Enter (CR NUL, CR LF) as its CR alone.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,17 @@ Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std
   }
   r.elapsedMs = g_nowMs;
   return r;
+}
+
+// The data as the receiving side keeps it: a NUL or LF right after a CR is
+// the second half of an Enter and goes.
+std::vector<std::uint8_t> EnterAsCr(const std::uint8_t* bytes, std::size_t size) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool secondHalf = (bytes[i] == 0 || bytes[i] == '\n') && i > 0 && bytes[i - 1] == '\r';
+    if (!secondHalf) out.push_back(bytes[i]);
+  }
+  return out;
 }
 
 }  // namespace
@@ -116,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Result back = Filter(wire.data(), wire.size(), cuts);
   Check(back.answers.empty());
-  Check(back.data == std::vector<std::uint8_t>(stream, stream + length));
+  Check(back.data == EnterAsCr(stream, length));
   return 0;
 }

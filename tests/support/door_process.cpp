@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "support/emulator.h"
 #include "support/waiting.h"
@@ -75,10 +76,8 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
   int outPipe[2] = {-1, -1};
   int slave = -1;
   if (start.pty) {
-    pty_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (pty_ < 0 || grantpt(pty_) != 0 || unlockpt(pty_) != 0) Fail("posix_openpt");
-    slave = open(ptsname(pty_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) Fail("open pty slave");
+    std::tie(pty_, slave) = OpenPseudoTerminal();
+    if (slave < 0) Fail("open a pseudo-terminal");
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(start.ptyRows);
     ws.ws_col = static_cast<unsigned short>(start.ptyColumns);
@@ -121,7 +120,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
     int out = start.stdoutFd >= 0 ? start.stdoutFd : (start.pty ? slave : outPipe[1]);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(errPipe[1], 2);
+    dup2(start.stderrFd >= 0 ? start.stderrFd : errPipe[1], 2);
     if (start.inheritFd >= 0) {
       int flags = fcntl(start.inheritFd, F_GETFD);
       fcntl(start.inheritFd, F_SETFD, flags & ~FD_CLOEXEC);
@@ -347,6 +346,19 @@ void CloseFd(int fd) {
   if (fd >= 0) close(fd);
 }
 
+std::pair<int, int> OpenPseudoTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return {-1, -1};
+  const int slave = grantpt(master) == 0 && unlockpt(master) == 0
+                        ? open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC)
+                        : -1;
+  if (slave < 0) {
+    close(master);
+    return {-1, -1};
+  }
+  return {master, slave};
+}
+
 std::string TerminalModeOf(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return "";
@@ -360,27 +372,30 @@ std::string TerminalModeOf(int fd) {
   return mode;
 }
 
-int ProcessesRunning(const std::string& path) {
+std::vector<int> ProcessesOf(const std::string& path) {
   // Under an emulator the process's program file is the emulator; the
   // program it runs is one of its arguments.
   const std::vector<std::string> emulator = EmulatorCommand();
-  int n = 0;
+  std::vector<int> pids;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     std::error_code linkError;
     const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
     if (linkError) continue;
+    const int pid = std::atoi(entry.path().filename().c_str());
     if (exe == path) {
-      ++n;
+      pids.push_back(pid);
     } else if (!emulator.empty() && exe == emulator.front()) {
       std::ifstream in(entry.path() / "cmdline", std::ios::binary);
       for (std::string arg; std::getline(in, arg, '\0');) {
         if (arg == path) {
-          ++n;
+          pids.push_back(pid);
           break;
         }
       }
     }
   }
-  return n;
+  return pids;
 }
+
+int ProcessesRunning(const std::string& path) { return static_cast<int>(ProcessesOf(path).size()); }

@@ -45,6 +45,7 @@ struct DoorStart {
   int inheritFd = -1;  // a descriptor the door inherits under the same number
   int stdinFd = -1;    // standard input (default /dev/null, or the pty)
   int stdoutFd = -1;   // standard output (default a pipe that is drained, or the pty)
+  int stderrFd = -1;   // standard error (default a pipe that is drained: StdErr())
   int ptyRows = 30;
   int ptyColumns = 100;
   // Another program in the door's place (the board stand-in, a telnet
@@ -140,9 +141,14 @@ void SendAll(int fd, const std::string& bytes);
 void SendAll(int fd, const void* bytes, std::size_t size);
 void CloseFd(int fd);
 
-// How many processes run the program file at `path` (a test's own install
-// of the door: only its doors count).
+// The processes that run the program file at `path` (a test's own install
+// of the door: only its doors count), and how many there are.
+std::vector<int> ProcessesOf(const std::string& path);
 int ProcessesRunning(const std::string& path);
+
+// A pseudo-terminal of the test's own: {master, slave}, both close-on-exec;
+// {-1, -1} on failure.
+std::pair<int, int> OpenPseudoTerminal();
 
 // Terminal mode of a pty as `stty -g` would print it, for comparisons.
 std::string TerminalModeOf(int fd);

@@ -11,7 +11,8 @@ using namespace std::string_literals;
 // bytes on a telnet line.
 inline const std::string kTelnetAnnouncements = "\xff\xfb\x01\xff\xfb\x00\xff\xfb\x03"s;
 
-inline const std::string kClear = "\x1b[2J";
+// The clear screen, with the cursor home that VT and xterm terminals need.
+inline const std::string kClear = "\x1b[2J\x1b[H";
 inline const std::string kPause = "-=:[PAUSE]:=-";
 
 // The last line of the menu: a test reads up to it.

@@ -13,10 +13,23 @@ Commands on standard input, one per line, answered on standard output:
                         ANSI order, 0-7 dark and 8-f bright, "." the default;
                         pyte shows no blinking), the cursor as "x y"
                         (0-based), then a line "end"
+  eightbit              from here on the input is a VT terminal's 8-bit
+                        characters, not UTF-8, so SI/SO and the G0 and G1
+                        sets apply (as on a VT220 or xterm in its 8-bit mode)
+  state                 prints one line: the shift state (0: G0 in use, 1:
+                        G1), the G0 and G1 sets by their final character ("B"
+                        ASCII, "0" DEC line drawing, "U", "V"), the columns,
+                        and the attributes new text gets: foreground,
+                        background (as in show) and one digit each for bold,
+                        italics, underscore, strikethrough and reverse; then
+                        a line "end"
 """
 import sys
 
-import pyte
+try:
+    import pyte
+except ImportError:
+    sys.exit("render_screen.py: Python's pyte is not installed (Debian: apt-get install python3-pyte)")
 
 CODES = {
     "default": ".", "black": "0", "red": "1", "green": "2", "brown": "3",
@@ -46,6 +59,22 @@ def show(screen):
     return "\n".join(out) + "\n"
 
 
+def charset_name(charset):
+    for name, table in pyte.charsets.MAPS.items():
+        if table is charset:
+            return name
+    return "?"
+
+
+def state(screen):
+    a = screen.cursor.attrs
+    flags = "".join("1" if on else "0" for on in
+                    (a.bold, a.italics, a.underscore, a.strikethrough, a.reverse))
+    return "%d %s %s %d %s %s %s\nend\n" % (
+        screen.charset, charset_name(screen.g0_charset), charset_name(screen.g1_charset),
+        screen.columns, CODES.get(a.fg, "?"), CODES.get(a.bg, "?"), flags)
+
+
 def main():
     commands = sys.stdin.buffer
     answers = sys.stdout
@@ -64,6 +93,11 @@ def main():
             screen.resize(lines=int(words[2]), columns=int(words[1]))
         elif words[0] == b"show":
             answers.write(show(screen))
+            answers.flush()
+        elif words[0] == b"eightbit":
+            stream.select_other_charset("@")
+        elif words[0] == b"state":
+            answers.write(state(screen))
             answers.flush()
 
 

@@ -133,28 +133,55 @@ void ScreenRenderer::Resize(int columns, int rows) {
   if (fd_ >= 0) Send("resize " + SizeWords(columns, rows), kHangMs);
 }
 
-TerminalPicture ScreenRenderer::Picture(int ms) {
+void ScreenRenderer::EightBit() {
   std::lock_guard<std::mutex> lock(mutex_);
-  TerminalPicture picture;
-  if (!Start() || !Send("show\n", ms)) return picture;
+  if (Start()) Send("eightbit\n", kHangMs);
+}
+
+bool ScreenRenderer::Ask(const std::string& command, int ms, std::string* answer) {
+  if (!Start() || !Send(command, ms)) return false;
   const long long deadline = NowMs() + ms;
   std::size_t end;
   while ((end = answer_.find("\nend\n")) == std::string::npos) {
     pollfd p{fd_, POLLIN, 0};
     if (LeftMs(deadline) == 0 || poll(&p, 1, LeftMs(deadline)) <= 0) {
       broken_ = true;
-      return picture;
+      return false;
     }
     char buf[65536];
     const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       broken_ = true;
-      return picture;
+      return false;
     }
     if (n > 0) answer_.append(buf, static_cast<std::size_t>(n));
   }
-  const std::string text = answer_.substr(0, end + 1);
+  *answer = answer_.substr(0, end + 1);
   answer_.erase(0, end + 5);
+  return true;
+}
+
+TerminalState ScreenRenderer::State(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  TerminalState state;
+  std::string text;
+  if (!Ask("state\n", ms, &text)) return state;
+  char fg = '?', bg = '?';
+  char flags[6] = {};
+  if (std::sscanf(text.c_str(), "%d %c %c %d %c %c %5s", &state.shift, &state.g0, &state.g1,
+                  &state.columns, &fg, &bg, flags) != 7) {
+    return state;
+  }
+  state.attributes = std::string(1, fg) + " " + bg + " " + flags;
+  state.ok = true;
+  return state;
+}
+
+TerminalPicture ScreenRenderer::Picture(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  TerminalPicture picture;
+  std::string text;
+  if (!Ask("show\n", ms, &text)) return picture;
 
   std::vector<std::string> lines;
   for (std::size_t pos = 0; pos < text.size();) {

@@ -23,6 +23,20 @@ struct TerminalPicture {
   bool Shows(const std::string& text) const;
 };
 
+// What a VT terminal keeps besides its picture: character sets, shift
+// state, columns, and the attributes the next text gets.
+struct TerminalState {
+  int shift = -1;  // 0: G0 in use, 1: G1 (after SO)
+  char g0 = '?';   // each set by its final character: 'B' ASCII, '0' DEC line drawing
+  char g1 = '?';
+  int columns = 0;
+  // Foreground, background (as TerminalPicture's codes) and one digit each
+  // for bold, italics, underscore, strikethrough, reverse: ". . 00000" is
+  // none at all.
+  std::string attributes;
+  bool ok = false;  // the emulator ran and answered
+};
+
 class ScreenRenderer {
  public:
   // A blank screen of `columns` x `rows`; the emulator starts at the first
@@ -39,12 +53,20 @@ class ScreenRenderer {
   // The terminal's size changes here in the stream; what was there stays
   // as the emulator keeps it.
   void Resize(int columns, int rows);
+  // From here on (until Reset) the stream is a VT terminal's 8-bit
+  // characters rather than UTF-8: SI/SO and the G0 and G1 sets apply, as on
+  // the caller's side of the line.
+  void EightBit();
   // The picture after everything fed so far; not ok when the emulator
   // failed or gave no answer within `ms`.
   TerminalPicture Picture(int ms);
+  // The terminal's state after everything fed so far, likewise.
+  TerminalState State(int ms);
 
  private:
   bool Start();
+  // Asks `command` and reads its answer, up to its "end" line (left out).
+  bool Ask(const std::string& command, int ms, std::string* answer);
   bool Send(const std::string& bytes, int ms);
   void Stop();
 

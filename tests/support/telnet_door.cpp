@@ -40,10 +40,13 @@ TelnetDoor::TelnetDoor(const TelnetDoorSetup& setup)
   const int noDelay = setup.boardNoDelay ? 1 : 0;
   setsockopt(board_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   const int handle = setup.handle == -2 ? board_ : setup.handle;
-  install_.WriteFile("node/door32.sys", "2\n" + std::to_string(handle) +
-                                            "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n" +
-                                            std::to_string(setup.minutes) + "\n1\n1\n");
+  install_.WriteFile(
+      "node/door32.sys",
+      "2\n" + std::to_string(handle) + "\n38400\nTest BBS\n7\nReal Name\nHandle\n100\n" +
+          (setup.minutesLine.empty() ? std::to_string(setup.minutes) : setup.minutesLine) +
+          "\n1\n1\n");
   DoorStart start({"/N1"});
+  start.args.insert(start.args.end(), setup.arguments.begin(), setup.arguments.end());
   start.inheritFd = board_;
   start.pty = setup.pty;
   process_ = std::make_unique<DoorProcess>(install_, start);

@@ -4,6 +4,7 @@
 // end of the connection) and the caller.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/door_process.h"
 
@@ -16,7 +17,9 @@ struct TelnetDoorSetup {
   bool boardNoDelay = false;
   // TCP_NODELAY on the caller's end, as telnet clients often set it.
   bool callerNoDelay = false;
-  std::string binary{};  // the door to run; the one this build made when empty
+  std::string binary{};                  // the door to run; the one this build made when empty
+  std::string minutesLine{};             // door32.sys line 9 as written; "" for `minutes`
+  std::vector<std::string> arguments{};  // after /N1
 };
 
 class TelnetDoor {

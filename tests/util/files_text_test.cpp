@@ -114,50 +114,61 @@ TEST_F(FilesOnDisk, DirectoryCountsAsPresent) {
 
 TEST_F(FilesOnDisk, OpenReadsTheWholeFile) {
   Write("DORINFO1.DEF", "BBS\r\nSysop\r\n\x1a garbage");
-  TextFile file = OpenWithRetry(Dir() + "/dorinfo1.def");
-  EXPECT_EQ(file.ReadLine(), "BBS");
-  EXPECT_EQ(file.ReadLine(), "Sysop");
-  EXPECT_TRUE(file.AtEnd());
-  EXPECT_EQ(RowText(1), "");  // no message on success
+  GuardedFile file = OpenWithRetry(Dir() + "/dorinfo1.def");
+  ASSERT_EQ(file.fault, OpenFault::None);
+  EXPECT_EQ(file.text.ReadLine(), "BBS");
+  EXPECT_EQ(file.text.ReadLine(), "Sysop");
+  EXPECT_TRUE(file.text.AtEnd());
+  EXPECT_EQ(RowText(1), "");  // the open shows nothing itself
 }
 
 TEST_F(FilesOnDisk, OpenSucceedsWhileAnotherWriterHoldsTheFile) {
   const std::string path = Write("ansi.cfg", "1\n");
   std::ofstream writer(path, std::ios::app);
   writer << "2\n" << std::flush;
-  TextFile file = OpenWithRetry(path);
-  EXPECT_EQ(file.ReadLine(), "1");
-  EXPECT_EQ(file.ReadLine(), "2");
+  GuardedFile file = OpenWithRetry(path);
+  ASSERT_EQ(file.fault, OpenFault::None);
+  EXPECT_EQ(file.text.ReadLine(), "1");
+  EXPECT_EQ(file.text.ReadLine(), "2");
 }
 
-// Checked in the dying process itself, from its exit procedures: the
-// message must be on the local console when the process ends, and the
-// 5000 attempts must have paused 1 ms each on the door's clock (a test
-// clock from noon here; the real pauses are the end-to-end tests').
-void ExpectMessageOnConsole() {
+// The read cap is a limit, not a cut: a file that fills it exactly is read,
+// one byte more and it is refused whole.
+TEST_F(FilesOnDisk, FileLargerThanTheCapIsRefusedNotCut) {
+  const std::string exact = Write("exact", std::string(kMaxTextFileBytes, 'x'));
+  const std::string over = Write("over", std::string(kMaxTextFileBytes + 1, 'x'));
+  EXPECT_EQ(OpenWithRetry(exact).fault, OpenFault::None);
+  const GuardedFile refused = OpenWithRetry(over);
+  EXPECT_EQ(refused.fault, OpenFault::TooLarge);
+  EXPECT_TRUE(refused.text.AtEnd());
+}
+
+// What is no regular file is refused on the first attempt: the test clock
+// moves by one pause only.
+TEST_F(FilesOnDisk, DirectoryIsRefusedAtOnceWithoutRetries) {
+  fs::create_directories(dir_ / "DOOR.SYS");
+  platform::SetTestClock({12, 0, 0, 0});
+  const GuardedFile file = OpenWithRetry(Dir() + "/door.sys");
+  const platform::ClockReading after = platform::LocalTimeNow();
+  platform::ClearTestClock();
+  EXPECT_EQ(file.fault, OpenFault::Directory);
+  EXPECT_EQ(file.type, platform::FileType::Directory);
+  EXPECT_EQ(after.second, 0);
+  EXPECT_EQ(FileTypeWords(file.type), "a directory");
+}
+
+// A file that stays unopenable is tried 5000 times, 1 ms apart on the
+// door's clock (a test clock from noon here; the real pauses are the
+// end-to-end tests'), and reported, not shown: the caller words it.
+TEST_F(FilesOnDisk, FileThatStaysUnopenableIsTriedFiveSeconds) {
+  platform::SetTestClock({12, 0, 0, 0});
+  const GuardedFile file = OpenWithRetry(Dir() + "/missing.cfg");
   const platform::ClockReading now = platform::LocalTimeNow();
-  const bool fiveSeconds =
-      now.hour == 12 && now.minute == 0 && now.second == 5 && now.hundredths == 0;
-  if (RowText(1) != "Error accessing file!" || CursorRow() != 2 || CursorColumn() != 1 ||
-      !fiveSeconds) {
-    platform::SetExitCode(99);
-  }
-}
-
-TEST_F(FilesOnDisk, OpenOfMissingFileEndsWithFailure) {
-  // The threadsafe style starts this test program again, which the kernel
-  // cannot do under an emulator; there a fork alone serves, since ctest
-  // gives each test a process of its own with no other thread running.
-  GTEST_FLAG_SET(death_test_style, RunsEmulated() ? "fast" : "threadsafe");
-  const std::string missing = Dir() + "/missing.cfg";
-  EXPECT_EXIT(
-      {
-        ConsoleInit(true);
-        platform::SetTestClock({12, 0, 0, 0});
-        platform::RegisterExitProc(ExpectMessageOnConsole);
-        OpenWithRetry(missing);
-      },
-      ::testing::ExitedWithCode(3), "Error accessing file!");
+  platform::ClearTestClock();
+  EXPECT_EQ(file.fault, OpenFault::Unreadable);
+  EXPECT_EQ(now.minute * 60 + now.second, 5);
+  EXPECT_EQ(now.hundredths, 0);
+  EXPECT_EQ(RowText(1), "");
 }
 
 }  // namespace

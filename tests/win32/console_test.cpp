@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -219,8 +220,8 @@ class WindowsConsole : public ::testing::Test {
   }
   // The door started as the sysop starts it (/L), logged in as `name`
   // (empty: Enter alone, for the configuration's sysop name).
-  void LogInLocally(const std::string& name) {
-    door_.emplace(L"/L", install_);
+  void LogInLocally(const std::string& name, const wchar_t* arguments = L"/L") {
+    door_.emplace(arguments, install_);
     ASSERT_TRUE(door_->Running());
     ASSERT_GE(door_->WaitForText("enter your name"), 0) << door_->Row(4);
     if (!name.empty()) door_->TypeText(name);
@@ -269,14 +270,21 @@ TEST_F(WindowsConsole, AltZShowsTheSysopKeysInPlaceOfTheStatusBar) {
 // Ctrl-C at the console takes the path of SIGINT: the exit procedures run
 // and the door ends with 130.  (Ctrl-Break, 143, cannot be sent under Wine,
 // whose pseudo-consoles refuse it.)
+// The call log names the console event that ended the door.
 TEST_F(WindowsConsole, CtrlCEndsTheDoorAsSigintDoes) {
-  ASSERT_NO_FATAL_FAILURE(LogInLocally(""));
+  ASSERT_NO_FATAL_FAILURE(LogInLocally("", L"/L /Gcalls.log"));
   ConsoleDoor& door = *door_;
   ASSERT_EQ(door.WaitForText("[9] Quit"), 4);
   // Typed, as the sysop types it: the console turns it into its control
   // event for every process on it (this one ignores it).
   door.Type({Key{L'\x03', kScanC, LEFT_CTRL_PRESSED}});
   EXPECT_EQ(door.Wait(), 130);
+  std::ifstream in(install_.Dir() / "calls.log");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_NE(line.find(" node 1 local \"SysOp\" 0 min exit 130: signal CTRL_C_EVENT"),
+            std::string::npos)
+      << line;
 }
 
 // A telnet caller handed over in door32.sys while the sysop watches: the

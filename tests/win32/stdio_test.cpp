@@ -159,7 +159,7 @@ TEST_F(WindowsStdio, MenuAScreenAndQuitOverPipesLeaveTheOutputToTheBoard) {
   ASSERT_TRUE(door.Send("1"));
   EXPECT_EQ(door.ReadUntil(expected::kPause), expected::kAnsiScreen);
   ASSERT_TRUE(door.Send("x"));
-  EXPECT_EQ(door.ReadUntil(expected::kMenuEnd), "\x1b[2J" + expected::kMenu);
+  EXPECT_EQ(door.ReadUntil(expected::kMenuEnd), expected::kClear + expected::kMenu);
   ASSERT_TRUE(door.Send("9"));
   EXPECT_EQ(door.Wait(), 0);
   EXPECT_TRUE(door.OutputEnds());

@@ -12,6 +12,7 @@
 #include "platform/spawn.h"
 #include "platform/terminal.h"
 #include "tools/doorserve/call_log.h"
+#include "tools/doorserve/door_outcome.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +37,10 @@ constexpr int kAcceptPauseMs = 200;
 // connections were shut before they are killed.
 constexpr int kStopGraceMs = 10000;
 constexpr int kCutOffMs = 5000;
+// What a caller past the cap is told before the connection closes.
+constexpr char kBusyLine[] = "all nodes are busy, try again later\r\n";
+// The door's call log holds one line per call; more than this is not its.
+constexpr std::size_t kDoorCallLogMax = 64 * 1024;
 
 std::string ClockText() {
   const platform::ClockReading t = platform::LocalTimeNow();
@@ -60,10 +65,31 @@ bool WriteDoor32(const fs::path& dir, platform::LineHandle handle, int node, int
   return static_cast<bool>(out);
 }
 
+// Whether the door's parameters name a call log of their own (/G, -G).
+bool NamesCallLog(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) {
+    return a.size() >= 2 && (a[0] == '/' || a[0] == '-') && (a[1] == 'G' || a[1] == 'g');
+  });
+}
+
+// The end of a file, at most `most` bytes of it; empty when there is none.
+std::string FileTail(const fs::path& path, std::size_t most) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  const std::streamoff from =
+      size > static_cast<std::streamoff>(most) ? size - static_cast<std::streamoff>(most) : 0;
+  in.seekg(from);
+  std::string text(static_cast<std::size_t>(size - from), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
 }  // namespace
 
-Board::Board(const ServeOptions& options, fs::path nodes, bool temporaryNodes)
-    : options_(options), nodes_(std::move(nodes)), temporaryNodes_(temporaryNodes) {
+Board::Board(const ServeOptions& options, NodeDirectories& nodes)
+    : options_(options), nodes_(nodes), doorCallLog_(!NamesCallLog(options.doorArgs)) {
   // A door may use this terminal only when doorserve has one and no log
   // file takes the doors' output.
   consoleAvailable_ = options_.doorLog.empty() && platform::TerminalIsInteractive();
@@ -74,9 +100,10 @@ Board::Board(const ServeOptions& options, fs::path nodes, bool temporaryNodes)
 
 Board::~Board() {
   if (listener_.Valid()) platform::SocketClose(listener_);
-  for (const auto& call : calls_) platform::SocketClose(call->connection);
-  std::error_code ec;
-  if (temporaryNodes_) fs::remove_all(nodes_, ec);
+  for (const auto& call : calls_) {
+    platform::SocketClose(call->connection);
+    nodes_.Release(call->claim);
+  }
 }
 
 bool Board::Listen() {
@@ -99,13 +126,15 @@ void Board::Log(const std::string& line) {
   platform::WriteStdErr(line);
 }
 
-int Board::FreeNode() const {
-  for (int node = 1;; ++node) {
-    const bool taken = std::any_of(calls_.begin(), calls_.end(),
-                                   [node](const auto& call) { return call->node == node; });
-    if (!taken) return node;
-  }
+// The callers on a node now: those whose door has ended and who are only
+// being let go count no more.
+int Board::CallersIn() const {
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [](const auto& call) {
+    return call->phase != Phase::Lingering;
+  }));
 }
+
+fs::path Board::DoorCallLog(const Call& call) const { return call.claim.dir / "call.log"; }
 
 int Board::Run() {
   std::vector<platform::SocketWatch> watches;
@@ -210,11 +239,37 @@ void Board::AcceptCallers(std::int64_t now) {
       return;
     }
     auto call = std::make_unique<Call>();
-    call->node = FreeNode();
     call->connection = connection;
     call->caller = caller;
     call->started = ClockText();
     call->startMs = now;
+    const int in = CallersIn();
+    if (in >= options_.maxCallers) {
+      TurnAway(*call,
+               "all nodes are busy (" + std::to_string(in) + " callers, --max-callers " +
+                   std::to_string(options_.maxCallers) + ")",
+               true);
+      calls_.push_back(std::move(call));
+      continue;
+    }
+    std::string why;
+    call->claim = nodes_.Claim(
+        [this](int node) {
+          return std::any_of(calls_.begin(), calls_.end(),
+                             [node](const auto& c) { return c->claim.node == node; });
+        },
+        &why);
+    if (call->claim.node == 0) {
+      const bool busy = why.empty();
+      TurnAway(*call, busy ? "all nodes are busy (every node's door runs)" : why, busy);
+      calls_.push_back(std::move(call));
+      continue;
+    }
+    CallRecord record;
+    record.node = call->claim.node;
+    record.caller = call->caller;
+    record.started = call->started;
+    Log(CallStartLine(record));
     ++callsServed_;
     if (options_.once) {
       platform::SocketClose(listener_);
@@ -231,6 +286,17 @@ void Board::AcceptCallers(std::int64_t now) {
       c.negotiateUntil = now + kNegotiationMaxMs;
     }
   }
+}
+
+void Board::TurnAway(Call& call, const std::string& why, bool busy) {
+  CallRecord record;
+  record.caller = call.caller;
+  record.started = call.started;
+  Log(RefusedCallLine(record, why));
+  if (busy) {
+    platform::SocketSendAll(call.connection, kBusyLine, static_cast<int>(sizeof kBusyLine - 1), 0);
+  }
+  Linger(call);
 }
 
 void Board::Negotiate(Call& call, std::int64_t now) {
@@ -258,20 +324,26 @@ void Board::Negotiate(Call& call, std::int64_t now) {
 }
 
 void Board::StartDoor(Call& call, std::int64_t now) {
-  call.nodeDir = nodes_ / ("node" + std::to_string(call.node));
-  std::error_code ec;
-  fs::create_directories(call.nodeDir, ec);
-  if (ec ||
-      !WriteDoor32(call.nodeDir, platform::AsLine(call.connection), call.node, options_.minutes)) {
-    call.instead = "cannot write " + (call.nodeDir / "door32.sys").string();
+  const NodeClaim& claim = call.claim;
+  if (!WriteDoor32(claim.dir, platform::AsLine(call.connection), claim.node, options_.minutes)) {
+    call.instead = "cannot write " + (claim.dir / "door32.sys").string();
     EndCall(call, now);
     return;
   }
   call.console = consoleAvailable_ && !consoleTaken_;
   platform::SpawnRequest request;
   request.path = options_.door;
-  request.args = {"/N" + std::to_string(call.node), "/P" + call.nodeDir.string() + "/"};
+  request.args = {"/N" + std::to_string(claim.node), "/P" + claim.dir.string() + "/"};
+  if (doorCallLog_) {
+    // A log of the call's own, so that its one line is this call's.
+    std::error_code ec;
+    fs::remove(DoorCallLog(call), ec);
+    request.args.push_back("/G" + DoorCallLog(call).string());
+  }
+  request.args.insert(request.args.end(), options_.doorArgs.begin(), options_.doorArgs.end());
   request.keepSocket = call.connection;
+  request.keepLocks = nodes_.DoorLocks(claim);
+  request.endWithParent = true;
   request.detached = !call.console;
   if (request.detached) request.outputPath = options_.doorLog;
   int error = 0;
@@ -293,6 +365,11 @@ void Board::ReapDoors(std::int64_t now) {
       if (call->door != door || call->phase != Phase::Running) continue;
       call->doorRan = true;
       call->exitCode = code;
+      if (doorCallLog_) {
+        call->outcome = DoorOutcome(FileTail(DoorCallLog(*call), kDoorCallLogMax), code);
+        std::error_code ec;
+        fs::remove(DoorCallLog(*call), ec);
+      }
       lastExitCode_ = code;
       EndCall(*call, now);
       break;
@@ -304,25 +381,24 @@ void Board::EndCall(Call& call, std::int64_t now) {
   const bool hadConsole = call.doorRan && call.console;
   if (hadConsole) consoleTaken_ = false;
   CallRecord record;
-  record.node = call.node;
+  record.node = call.claim.node;
   record.caller = call.caller;
   record.started = call.started;
   record.ms = now - call.startMs;
   record.doorRan = call.doorRan;
   record.exitCode = call.exitCode;
+  record.outcome = call.outcome;
   record.console = call.console;
   record.instead = call.instead;
-  Log(CallLogLine(record));
   if (hadConsole) {
-    // The terminal is free again: what waited for it comes now.
+    // The terminal is free again: what waited for it comes now, before
+    // this call's end, in the order it happened.
     for (const std::string& line : heldLog_) platform::WriteStdErr(line);
     heldLog_.clear();
     heldLog_.shrink_to_fit();
   }
-  if (temporaryNodes_ && !call.nodeDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(call.nodeDir, ec);
-  }
+  Log(CallLogLine(record));
+  nodes_.Release(call.claim);
   Linger(call);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// doorserve's board: one loop that accepts callers, settles telnet options
-// with each (unless --raw), writes each caller a door32.sys in a node
-// directory of its own and starts the door on the socket, and, when a door
-// ends, writes the call's log line and closes the connection.  Every caller
-// is served at once: nothing waits on one caller while others call.
+// doorserve's board: one loop that accepts callers, gives each a node
+// (nodes.h) and logs the call's first line, settles telnet options with each
+// (unless --raw), writes each caller a door32.sys in its node directory and
+// starts the door on the socket, and, when a door ends, writes the call's
+// last line (with the outcome the door gave in its call log) and closes
+// the connection.  Every caller is served at once: nothing waits on one
+// caller while others call.  A caller past --max-callers, or one for whom
+// no node is free, is told "all nodes are busy, try again later" and let go.
 //
 // Only one door at a time gets this terminal as its console (when doorserve
 // runs on one); the others run headless.  While a door has the terminal,
@@ -15,7 +18,8 @@
 // sent), waits for them, and ends.  A door still running after a while
 // loses its connection (its carrier-loss path), and after a while more is
 // killed; a second signal takes the next step at once.  No door outlives
-// the board.
+// the board: should doorserve itself be killed, each door gets the
+// parent-death signal (SIGHUP) and ends on its own.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,11 +28,12 @@
 
 #include "platform/handle.h"
 #include "tools/doorserve/negotiation.h"
+#include "tools/doorserve/nodes.h"
 #include "tools/doorserve/options.h"
 
 class Board {
  public:
-  Board(const ServeOptions& options, std::filesystem::path nodes, bool temporaryNodes);
+  Board(const ServeOptions& options, NodeDirectories& nodes);
   ~Board();
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
@@ -45,7 +50,7 @@ class Board {
  private:
   enum class Phase { Negotiating, Running, Lingering };
   struct Call {
-    int node = 0;
+    NodeClaim claim;  // node 0: a caller turned away
     platform::SocketHandle connection;
     std::string caller;
     std::string started;
@@ -58,12 +63,13 @@ class Board {
     platform::ProcessHandle door;
     bool console = false;
     int exitCode = 0;
+    std::string outcome;  // the door's own words for how the call ended
     bool doorRan = false;
     std::string instead;  // no door ran: why
-    std::filesystem::path nodeDir;
   };
 
   void AcceptCallers(std::int64_t now);
+  void TurnAway(Call& call, const std::string& why, bool busy);
   void Negotiate(Call& call, std::int64_t now);
   void StartDoor(Call& call, std::int64_t now);
   void ReapDoors(std::int64_t now);
@@ -72,12 +78,14 @@ class Board {
   void Stop(int signal, std::int64_t now);
   void Escalate(std::int64_t now);
   void Log(const std::string& line);
-  int FreeNode() const;
+  int CallersIn() const;
+  std::filesystem::path DoorCallLog(const Call& call) const;
   std::int64_t NextDeadline(std::int64_t now) const;
 
   ServeOptions options_;
-  std::filesystem::path nodes_;
-  bool temporaryNodes_;
+  NodeDirectories& nodes_;
+  // The door is handed a call log of its own (/G) unless --door-args names one.
+  bool doorCallLog_ = true;
   platform::SocketHandle listener_;
   int port_ = 0;
   // Accepting paused until then (the process ran out of descriptors).

@@ -1,12 +1,18 @@
 #pragma once
-// The one line doorserve writes for each call, on its standard error:
+// The lines doorserve writes about its calls, on its standard error: one
+// when a call comes and is given a node, one when it ends,
 //
-//   doorserve: node 2 127.0.0.1:50644 14:03:07 65s exit 10 (connection lost) headless
+//   doorserve: node 2 127.0.0.1:50644 14:03:07 connected
+//   doorserve: node 2 127.0.0.1:50644 14:03:07 65s exit 0 (time up) headless
 //
-// node, the caller's address, when the call came in (local time), how long
-// it lasted, how it ended, and whether the door had this terminal as its
-// console ("console") or none ("headless").  Short, so that a line fits
-// an 80-column terminal in the common cases.
+// node, the caller's address, when the call came in (local time), then
+// how long it lasted, how it ended, and whether the door had this terminal
+// as its console ("console") or none ("headless"); and one for a caller
+// who is turned away,
+//
+//   doorserve: 127.0.0.1:50646 14:03:09 refused: all nodes are busy (2 callers, --max-callers 2)
+//
+// Short, so that a line fits an 80-column terminal in the common cases.
 #include <string>
 
 struct CallRecord {
@@ -15,12 +21,17 @@ struct CallRecord {
   std::string started;  // HH:MM:SS
   long long ms = 0;     // duration
   bool doorRan = false;
-  int exitCode = 0;  // when doorRan
+  int exitCode = 0;     // when doorRan
+  std::string outcome;  // when doorRan: the door's own words, when it gave them
   bool console = false;
   std::string instead;  // when no door ran: why
 };
 
+std::string CallStartLine(const CallRecord& call);
+// How the call ended: in the door's words when it gave them, else what its
+// exit code means.
 std::string CallLogLine(const CallRecord& call);
+std::string RefusedCallLine(const CallRecord& call, const std::string& why);
 
 // What a door's exit code means, in the words of the README's table.
 std::string ExitCodeMeaning(int code);

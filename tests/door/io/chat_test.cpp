@@ -51,14 +51,13 @@ TEST_F(ChatTest, SysopChatsAndTheDoorGoesOnWaiting) {
   ConsoleInjectKeys(kAltC + "hi\r" + kAltC + "z");
   EXPECT_EQ(DoorReadKey(), 'z');  // the chat itself is not a key for the door
   EXPECT_FALSE(DoorSession.InChat);
-  const std::string expected =
-      kOpening + "\x1b[37mhi\r\n" + std::string(1, '\0') + Closing("\x1b[30m");
+  const std::string expected = kOpening + "\x1b[37mhi\r\n" + Closing("\x1b[30m");
   EXPECT_EQ(line.Sent(), expected);
   // The local screen shows the same conversation.
   EXPECT_EQ(RowText(2), "[chat mode initiated]");
   EXPECT_EQ(RowText(4), "hi");
   EXPECT_EQ(CellAttr(1, 4), 0x0F);
-  EXPECT_EQ(RowText(5).substr(1), "[chat mode terminated]");
+  EXPECT_EQ(RowText(5), "[chat mode terminated]");  // no blank where the alt-C stood
 }
 
 TEST_F(ChatTest, EachTypistInOwnColoursWithSequencesOnlyOnChange) {
@@ -67,10 +66,9 @@ TEST_F(ChatTest, EachTypistInOwnColoursWithSequencesOnlyOnChange) {
   scripted.localAfterRemote = kAltC + "x";
   ConsoleInjectKeys(kAltC + "b");
   EXPECT_EQ(DoorReadKey(), 'x');
-  // b (sysop, bright white), a and c (caller, light grey: one sequence),
-  // then the sysop's alt-C echoed as a NUL in the sysop's colours.
-  const std::string expected = kOpening + "\x1b[37mb" + "\x1b[0;37mac" + "\x1b[1;37m" +
-                               std::string(1, '\0') + Closing("\x1b[30m");
+  // b (sysop, bright white), a and c (caller, light grey: one sequence);
+  // the sysop's closing alt-C is no character and is not echoed.
+  const std::string expected = kOpening + "\x1b[37mb" + "\x1b[0;37mac" + Closing("\x1b[1;30m");
   EXPECT_EQ(scripted.Sent(), expected);
 }
 
@@ -78,9 +76,18 @@ TEST_F(ChatTest, BackspaceCursorKeyAndAltZInsideChat) {
   DrawStatusBar();
   ConsoleInjectKeys(kAltC + "\b" + kUp + kAltZ + kAltC + "q");
   EXPECT_EQ(DoorReadKey(), 'q');
-  const std::string nul(1, '\0');
-  EXPECT_EQ(line.Sent(), kOpening + "\x1b[37m\b \b" + nul + nul + nul + Closing("\x1b[30m"));
+  // The cursor key and alt-Z are key 0: nothing to echo.
+  EXPECT_EQ(line.Sent(), kOpening + "\x1b[37m\b \b" + Closing("\x1b[30m"));
   EXPECT_TRUE(DoorSession.StatusHelpShown);
+}
+
+TEST_F(ChatTest, TheCallersFunctionAndCursorKeysEchoNothing) {
+  ScriptedLine scripted;
+  scripted.PushReceived("a\x1b[17~\x1b[1;5A\x1bOPb");  // F6, Ctrl+Up, F1
+  scripted.localAfterRemote = kAltC + "x";
+  ConsoleInjectKeys(kAltC);
+  EXPECT_EQ(DoorReadKey(), 'x');
+  EXPECT_EQ(scripted.Sent(), kOpening + "\x1b[0;37mab" + Closing("\x1b[1;30m"));
 }
 
 TEST_F(ChatTest, LocalModeChatsOnTheConsoleAlone) {

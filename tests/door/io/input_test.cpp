@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "door/io/control_sequence.h"
 #include "door/records.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/wait.h"
 #include "screen/console_keys.h"
 #include "support/console_picture.h"
 #include "support/death_text.h"
@@ -64,9 +67,44 @@ TEST_F(InputTest, KeyTranslation) {
       {"caller home", "", "\x1b[H", 0, Home, false},
       {"caller end", "", "\x1b[K", 0, End, false},
       {"caller ESC x", "", "\x1bx", 'x', None, false},
-      {"caller ESC [ 1", "", "\x1b[1", '1', None, false},
       {"caller ESC [ alone", "", "\x1b[", '[', None, false},
+      {"caller ESC O alone", "", "\x1bO", 'O', None, false},
+      {"caller ESC ESC alone", "", "\x1b\x1b", 27, None, false},
       {"caller 255 is a key", "", "\xff", 255, None, false},
+      // Cursor keys with modifiers, and VT terminals' application mode.
+      {"caller ctrl+up", "", "\x1b[1;5A", 0, Up, false},
+      {"caller shift+down", "", "\x1b[1;2B", 0, Down, false},
+      {"caller alt+right", "", "\x1b[1;3C", 0, Right, false},
+      {"caller ctrl+home", "", "\x1b[1;5H", 0, Home, false},
+      {"caller SS3 up", "", "\x1bOA", 0, Up, false},
+      {"caller SS3 down", "", "\x1bOB", 0, Down, false},
+      {"caller SS3 right", "", "\x1bOC", 0, Right, false},
+      {"caller SS3 left", "", "\x1bOD", 0, Left, false},
+      {"caller alt+up as ESC ESC [ A", "", "\x1b\x1b[A", 0, Up, false},
+      // Every other sequence is one key with no flag, never its characters.
+      {"caller F1 (SS3)", "", "\x1bOP", 0, None, false},
+      {"caller F1 with a modifier", "", "\x1bO5P", 0, None, false},
+      {"caller F1 (Linux console)", "", "\x1b[[A", 0, None, false},
+      {"caller F6", "", "\x1b[17~", 0, None, false},
+      {"caller F12", "", "\x1b[24~", 0, None, false},
+      {"caller ctrl+F5", "", "\x1b[15;5~", 0, None, false},
+      {"caller page up", "", "\x1b[5~", 0, None, false},
+      {"caller insert", "", "\x1b[2~", 0, None, false},
+      {"caller SS3 home", "", "\x1bOH", 0, None, false},
+      {"caller xterm end", "", "\x1b[F", 0, None, false},
+      {"caller cursor position report", "", "\x1b[24;80R", 0, None, false},
+      {"caller device attributes", "", "\x1b[?62;1;2;6c", 0, None, false},
+      {"caller secondary attributes", "", "\x1b[>0;95;0c", 0, None, false},
+      {"caller A after an intermediate", "", "\x1b[1 A", 0, None, false},
+      {"caller parameter after an intermediate", "", "\x1b[ 1A", 0, None, false},
+      // A sequence cut short: by nothing more, by a byte that cannot be in
+      // it (that byte is the key), or by a new sequence.
+      {"caller ESC [ 1 and nothing", "", "\x1b[1", 0, None, false},
+      {"caller ESC [ 1 then CR", "", "\x1b[1\r", '\r', None, false},
+      {"caller ESC [ then a high byte", "", "\x1b[\xb3", 0xb3, None, false},
+      {"caller ESC [ 1 then a new sequence", "", "\x1b[1\x1b[B", 0, Down, false},
+      {"caller longest sequence", "",
+       "\x1b[" + std::string(ControlSequence::kMaxBytes - 3, '1') + "A", 0, Up, false},
   };
   for (const KeyCase& c : cases) {
     line.PushReceived(c.remote);
@@ -80,10 +118,54 @@ TEST_F(InputTest, KeyTranslation) {
   }
 }
 
-TEST_F(InputTest, RestOfSequenceIsReadByTheNextCall) {
-  line.PushReceived("\x1b[12");
-  EXPECT_EQ(DoorReadKey(), '1');
-  EXPECT_EQ(DoorReadKey(), '2');
+// Past its cap a sequence is dropped, one key with no flag, and what
+// follows it is read by the next call.
+TEST_F(InputTest, ASequencePastItsCapEndsThere) {
+  line.PushReceived("\x1b[" + std::string(ControlSequence::kMaxBytes - 2, '1') + "Ax");
+  EXPECT_EQ(DoorReadKey(), 0);
+  EXPECT_EQ(FlagSet(), None);
+  EXPECT_EQ(DoorReadKey(), 'A');
+  EXPECT_EQ(DoorReadKey(), 'x');
+}
+
+// A caller's line on which each byte arrives only after the door has
+// looked `misses` times and found nothing, each look waking the door as a
+// byte arriving on the line does, so no wait lasts.
+class DrippingLine : public RecordingComm {
+ public:
+  explicit DrippingLine(int misses) : misses_(misses) {}
+  void Drip(const std::string& bytes) { pending_ += bytes; }
+  bool CharAvailable() override {
+    if (!RecordingComm::CharAvailable() && !pending_.empty()) {
+      if (looks_++ < misses_) {
+        platform::SetInputWake();
+        return false;
+      }
+      looks_ = 0;
+      PushReceived(pending_.substr(0, 1));
+      pending_.erase(0, 1);
+    }
+    return RecordingComm::CharAvailable();
+  }
+
+ private:
+  int misses_;
+  int looks_ = 0;
+  std::string pending_;
+};
+
+// A sequence whose bytes come one at a time, each within the waits, is one
+// key; the plain key after it comes through alone.
+TEST_F(InputTest, ASequenceArrivingByteByByteIsOneKey) {
+  DrippingLine dripping(kEscapeWaitTries);  // replaces the fixture's line
+  const std::pair<std::string, Flag> sequences[] = {
+      {"\x1b[17~", None}, {"\x1b[1;5A", Up}, {"\x1bOP", None}, {"\x1bOD", Left}, {"\x1b[K", End}};
+  for (const auto& [bytes, flag] : sequences) {
+    dripping.Drip(bytes + "k");
+    EXPECT_EQ(DoorReadKey(), 0) << bytes.substr(1);
+    EXPECT_EQ(FlagSet(), flag) << bytes.substr(1);
+    EXPECT_EQ(DoorReadKey(), 'k') << bytes.substr(1);
+  }
 }
 
 TEST_F(InputTest, LoneEscFromCallerComesBackAfterAQuarterSecond) {

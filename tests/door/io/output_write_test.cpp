@@ -144,11 +144,11 @@ TEST_F(DoorOutput, PipeLnOf255CharactersHasNoLineEnd) {
   EXPECT_EQ(line.Sent(), std::string(255, 'y'));
 }
 
-TEST_F(DoorOutput, ClearScreenSendsOnlyClear) {
+TEST_F(DoorOutput, ClearScreenSendsClearAndHome) {
   DoorWrite("junk");
   line.ClearSent();
   DoorClearScreen();
-  EXPECT_EQ(line.Sent(), kCsi + "2J");
+  EXPECT_EQ(line.Sent(), kCsi + "2J" + kCsi + "H");
   EXPECT_EQ(RowText(1), "");
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 1);
