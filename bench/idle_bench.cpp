@@ -6,10 +6,11 @@
 // for a process that only sits blocked in poll(), the floor any waiting
 // program can reach.  A headless door wakes only when something may be
 // due (a minute of the session clock, the inactivity limit), so its
-// wake-ups are counted per minute, over all the doors together: they
-// started at different moments, so their minutes fall apart.
+// wake-ups are counted per minute, per door, over a run of a minute or
+// more: a shorter one may fall between two of a door's minutes and says
+// nothing.
 //
-//   idle_bench [--seconds=30] [--doors=10] [--door=PATH]
+//   idle_bench [--seconds=60] [--doors=10] [--door=PATH]
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -57,7 +58,7 @@ int StartPollingChild(int* keepWriteEnd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = std::stoi(bench::Option(argc, argv, "seconds", "30"));
+  const int seconds = std::stoi(bench::Option(argc, argv, "seconds", "60"));
   const int count = std::stoi(bench::Option(argc, argv, "doors", "10"));
   const std::string door = bench::DoorBinaryPath(argc, argv);
 
@@ -117,10 +118,14 @@ int main(int argc, char** argv) {
              bench::Verdict(doorFigures.cpuPercent <= kMaxCpuPercent));
   bench::Row("idle door: CPU, schedstat run time, per door" + span,
              bench::Fixed(doorFigures.runPercent, 4) + " % of a core");
-  bench::Row("idle headless door: wake-ups (voluntary switches, " +
-                 std::to_string(doorFigures.threads) + " threads), per door" + span,
-             bench::Fixed(wakeupsPerMinute, 2) + " /min", "<= 2 /min",
-             bench::Verdict(wakeupsPerMinute <= kMaxWakeupsPerMinute));
+  const std::string wakeups = "idle headless door: wake-ups (voluntary switches, " +
+                              std::to_string(doorFigures.threads) + " threads), per door" + span;
+  if (seconds >= 60) {
+    bench::Row(wakeups, bench::Fixed(wakeupsPerMinute, 2) + " /min", "<= 2 /min",
+               bench::Verdict(wakeupsPerMinute <= kMaxWakeupsPerMinute));
+  } else {
+    bench::Row(wakeups, bench::Fixed(wakeupsPerMinute, 2) + " /min (a minute or more says more)");
+  }
   bench::Row("idle poll() process: CPU, utime+stime (" + std::to_string(seconds) + " s)",
              bench::Fixed(pollFigures.cpuPercent, 3) + " % of a core");
   bench::Row("idle poll() process: wake-ups (" + std::to_string(seconds) + " s)",
