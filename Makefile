@@ -60,14 +60,15 @@ test: test-needs
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Before stopping: every test STRESS_RUNS times in a random order, two at a
-# time, pinned to the cores STRESS_CPUS beside two busy loops on them.
-# STRESS_TESTS narrows the run (a ctest -R pattern).
+# time, pinned to the cores STRESS_CPUS (by default the first two this make
+# may run on) beside two busy loops on them.  STRESS_TESTS narrows the run
+# (a ctest -R pattern).
 STRESS_RUNS ?= 20
-STRESS_CPUS ?= 0,1
+STRESS_CPUS ?=
 STRESS_TESTS ?=
 test-stress: test-needs
 	@$(MAKE) --no-print-directory build
-	tests/run-stress $(BUILD) $(STRESS_RUNS) $(STRESS_CPUS) $(if $(STRESS_TESTS),-R '$(STRESS_TESTS)')
+	tests/run-stress $(BUILD) $(STRESS_RUNS) '$(STRESS_CPUS)' $(if $(STRESS_TESTS),-R '$(STRESS_TESTS)')
 
 # The same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
 test-asan:

@@ -1,17 +1,25 @@
 // Idle cost: the built door at its menu with nobody typing, on a telnet
-// socket and with no terminal, as most nodes of a board spend their time.
-// CPU time and wake-ups (voluntary context switches) of the whole process
-// over the run; in the same run the same figures for a process that only
-// sits blocked in poll(), the floor any waiting program can reach.
+// socket and with no terminal (headless), as most nodes of a board spend
+// their time.  Several such doors sit idle side by side; over the run, the
+// processor time and the wake-ups (voluntary context switches) of each
+// whole process, the figures per door; in the same run the same figures
+// for a process that only sits blocked in poll(), the floor any waiting
+// program can reach.  A headless door wakes only when something may be
+// due (a minute of the session clock, the inactivity limit), so its
+// wake-ups are counted per minute, per door, over a run of a minute or
+// more: a shorter one may fall between two of a door's minutes and says
+// nothing.
 //
-//   idle_bench [--seconds=30] [--door=PATH]
+//   idle_bench [--seconds=60] [--doors=10] [--door=PATH]
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_door.h"
 #include "proc_usage.h"
@@ -19,9 +27,9 @@
 
 namespace {
 
-// Targets: a board runs dozens of idle doors on a small machine.
+// Targets: a board runs hundreds of idle doors on a small machine.
 constexpr double kMaxCpuPercent = 0.1;
-constexpr double kMaxWakeupsPerSecond = 20;
+constexpr double kMaxWakeupsPerMinute = 2;
 constexpr int kMenuWaitMs = 5000;
 
 struct IdleFigures {
@@ -50,23 +58,29 @@ int StartPollingChild(int* keepWriteEnd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = std::stoi(bench::Option(argc, argv, "seconds", "30"));
+  const int seconds = std::stoi(bench::Option(argc, argv, "seconds", "60"));
+  const int count = std::stoi(bench::Option(argc, argv, "doors", "10"));
   const std::string door = bench::DoorBinaryPath(argc, argv);
 
-  bench::DoorUnderTest node(door);
-  if (!node.ReadToMenu(kMenuWaitMs)) {
-    std::fprintf(stderr, "idle_bench: the door did not show its menu\n");
-    return 1;
+  std::vector<std::unique_ptr<bench::DoorUnderTest>> nodes;
+  for (int i = 0; i < count; ++i) {
+    nodes.push_back(std::make_unique<bench::DoorUnderTest>(door));
+    if (!nodes.back()->ReadToMenu(kMenuWaitMs)) {
+      std::fprintf(stderr, "idle_bench: door %d did not show its menu\n", i + 1);
+      return 1;
+    }
   }
   int pipeEnd = -1;
   const int poller = StartPollingChild(&pipeEnd);
 
-  // Both measured over the same seconds, side by side.
-  const bench::ProcessUsage doorBefore = bench::ReadUsage(node.Pid());
+  // All measured over the same seconds, side by side.
+  std::vector<bench::ProcessUsage> doorsBefore;
+  for (auto& node : nodes) doorsBefore.push_back(bench::ReadUsage(node->Pid()));
   const bench::ProcessUsage pollBefore = bench::ReadUsage(poller);
   const long long startNs = bench::NowNs();
   sleep(static_cast<unsigned>(seconds));
-  const bench::ProcessUsage doorAfter = bench::ReadUsage(node.Pid());
+  std::vector<bench::ProcessUsage> doorsAfter;
+  for (auto& node : nodes) doorsAfter.push_back(bench::ReadUsage(node->Pid()));
   const bench::ProcessUsage pollAfter = bench::ReadUsage(poller);
   const double elapsed = static_cast<double>(bench::NowNs() - startNs) / 1e9;
   auto figures = [elapsed](const bench::ProcessUsage& a, const bench::ProcessUsage& b) {
@@ -77,30 +91,47 @@ int main(int argc, char** argv) {
     f.threads = b.threads;
     return f;
   };
-  const IdleFigures doorFigures = figures(doorBefore, doorAfter);
+  IdleFigures doorFigures;  // per door: the doors' sums over their number
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const IdleFigures f = figures(doorsBefore[i], doorsAfter[i]);
+    doorFigures.cpuPercent += f.cpuPercent / count;
+    doorFigures.runPercent += f.runPercent / count;
+    doorFigures.wakeupsPerSecond += f.wakeupsPerSecond / count;
+    doorFigures.threads = f.threads;
+  }
   const IdleFigures pollFigures = figures(pollBefore, pollAfter);
 
   kill(poller, SIGKILL);
   waitpid(poller, nullptr, 0);
   close(pipeEnd);
-  const int code = node.Quit(kMenuWaitMs);
+  int code = 0;
+  for (auto& node : nodes) {
+    const int quit = node->Quit(kMenuWaitMs);
+    if (quit != 0) code = quit;
+  }
 
-  const std::string span = " (" + std::to_string(seconds) + " s)";
-  bench::Row("idle door: CPU, utime+stime" + span,
+  const double wakeupsPerMinute = doorFigures.wakeupsPerSecond * 60;
+  const std::string span =
+      " (" + std::to_string(count) + " doors, " + std::to_string(seconds) + " s)";
+  bench::Row("idle door: CPU, utime+stime, per door" + span,
              bench::Fixed(doorFigures.cpuPercent, 3) + " % of a core", "<= 0.1 %",
              bench::Verdict(doorFigures.cpuPercent <= kMaxCpuPercent));
-  bench::Row("idle door: CPU, schedstat run time" + span,
+  bench::Row("idle door: CPU, schedstat run time, per door" + span,
              bench::Fixed(doorFigures.runPercent, 4) + " % of a core");
-  bench::Row("idle door: wake-ups (voluntary switches, " + std::to_string(doorFigures.threads) +
-                 " threads)" + span,
-             bench::Fixed(doorFigures.wakeupsPerSecond, 2) + " /s", "<= 20 /s",
-             bench::Verdict(doorFigures.wakeupsPerSecond <= kMaxWakeupsPerSecond));
-  bench::Row("idle poll() process: CPU, utime+stime" + span,
+  const std::string wakeups = "idle headless door: wake-ups (voluntary switches, " +
+                              std::to_string(doorFigures.threads) + " threads), per door" + span;
+  if (seconds >= 60) {
+    bench::Row(wakeups, bench::Fixed(wakeupsPerMinute, 2) + " /min", "<= 2 /min",
+               bench::Verdict(wakeupsPerMinute <= kMaxWakeupsPerMinute));
+  } else {
+    bench::Row(wakeups, bench::Fixed(wakeupsPerMinute, 2) + " /min (a minute or more says more)");
+  }
+  bench::Row("idle poll() process: CPU, utime+stime (" + std::to_string(seconds) + " s)",
              bench::Fixed(pollFigures.cpuPercent, 3) + " % of a core");
-  bench::Row("idle poll() process: wake-ups" + span,
-             bench::Fixed(pollFigures.wakeupsPerSecond, 2) + " /s");
+  bench::Row("idle poll() process: wake-ups (" + std::to_string(seconds) + " s)",
+             bench::Fixed(pollFigures.wakeupsPerSecond * 60, 2) + " /min");
   if (code != 0) {
-    std::fprintf(stderr, "idle_bench: the door ended with %d instead of 0 on quit\n", code);
+    std::fprintf(stderr, "idle_bench: a door ended with %d instead of 0 on quit\n", code);
     return 1;
   }
   return 0;

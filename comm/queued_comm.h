@@ -22,8 +22,11 @@ class QueuedComm : public CommObject {
   // The receive queue, and the send queue unless the driver asks for
   // another size.
   static constexpr std::int32_t kBufferBytes = 32768;
-  // How long a driver thread sleeps when nothing wakes it: its heartbeat.
-  static constexpr int kWakeMs = 20000;
+  // The longest a driver thread sleeps when nothing wakes it.  Every wait
+  // ends at its event (bytes, room, a stop, the door's prod), so this is
+  // only a net under them, long enough that an idle line costs the machine
+  // nothing: a board keeps hundreds of idle nodes.
+  static constexpr int kWakeMs = 10 * 60 * 1000;
   // How long StopThreads waits for each thread to finish.
   static constexpr int kStopWaitMs = 1000;
 

@@ -48,6 +48,9 @@ void SerialComm::IoThread(void*) {
     }
     if ((ready & platform::kSecondEventSet) != 0) RecvWake->Reset();
     if ((ready & (platform::kSecondEventSet | platform::kPortReadable)) != 0) ReadOnce();
+    // The door looks at the carrier when it wakes: a drop ends the call at
+    // once, not at the end of its idle wait.
+    if ((ready & platform::kPortCarrierChanged) != 0) platform::SetInputWake();
     if ((ready & platform::kPortGone) != 0) {
       // Take what the port still holds, then let it go.
       while (ReadOnce() > 0) {}

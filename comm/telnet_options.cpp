@@ -1,9 +1,19 @@
 #include "comm/telnet_options.h"
 
+#include <atomic>
+
 #include "comm/telnet_codes.h"
+#include "platform/clock.h"
 
 namespace telnet {
 namespace {
+
+std::atomic<BrakeClock> g_brakeClock{nullptr};
+
+std::int64_t BrakeNow() {
+  const BrakeClock clock = g_brakeClock.load(std::memory_order_relaxed);
+  return clock != nullptr ? clock() : platform::MonotonicMs();
+}
 
 void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
   out.push_back(static_cast<char>(kIac));
@@ -12,6 +22,31 @@ void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
 }
 
 }  // namespace
+
+void SetBrakeClockForTest(BrakeClock clock) { g_brakeClock.store(clock); }
+
+bool OptionBrakes::Allow(std::uint8_t option) {
+  if (moves_[option] == kHeld) {
+    ++refused_;
+    return false;
+  }
+  const std::int64_t now = BrakeNow();
+  if (!windowOpen_ || now - windowStart_ >= kMovesWindowMs) {
+    // A new window: every count starts again; what is held stays held.
+    for (std::uint8_t& moves : moves_) {
+      if (moves != kHeld) moves = 0;
+    }
+    windowStart_ = now;
+    windowOpen_ = true;
+  }
+  if (moves_[option] >= kMovesAllowed) {
+    moves_[option] = kHeld;
+    ++refused_;
+    return false;
+  }
+  ++moves_[option];
+  return true;
+}
 
 LocalOptions::LocalOptions(std::initializer_list<std::uint8_t> offered) {
   for (std::uint8_t option : offered) offered_.set(option);
@@ -43,8 +78,14 @@ void LocalOptions::Disable(std::uint8_t option, std::string& out) {
   }
 }
 
+// The brake counts the requests the peer begins: a DO of an option that is
+// off, a DONT of one that is on.  A request that confirms what is in force
+// is not one, and the answers to this side's own requests (in WANTNO and
+// WANTYES) are as many as those requests.
 void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
   Entry& e = entries_[option];
+  if (e.state == OptionState::Yes) return;
+  if (e.state == OptionState::No && !brakes_.Allow(option)) return;
   switch (e.state) {
     case OptionState::No:
       if (Offered(option)) {
@@ -67,6 +108,8 @@ void LocalOptions::ReceivedDo(std::uint8_t option, std::string& out) {
 
 void LocalOptions::ReceivedDont(std::uint8_t option, std::string& out) {
   Entry& e = entries_[option];
+  if (e.state == OptionState::No) return;
+  if (e.state == OptionState::Yes && !brakes_.Allow(option)) return;
   switch (e.state) {
     case OptionState::No: break;  // already off: no answer
     case OptionState::Yes:

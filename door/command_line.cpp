@@ -11,6 +11,7 @@
 #include "door/startup_failure.h"
 #include "door/version.h"
 #include "platform/process.h"
+#include "screen/console_paths.h"
 #include "screen/console_write.h"
 #include "screen/presenter.h"
 #include "util/local_write.h"
@@ -134,8 +135,7 @@ void ParseCommandLine() {
     ApplyParameter(table[i], given[i]);
     if (DoorSession.NodeNumber == 0) DoorSession.NodeNumber = 1;
   }
-  std::string& dir = DoorSettings.DropFilePath;
-  if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
+  DoorSettings.DropFilePath = WithDirectorySeparator(DoorSettings.DropFilePath);
 }
 
 bool VersionRequested() {

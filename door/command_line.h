@@ -23,9 +23,9 @@ constexpr int kMostInactivityMinutes = 60;
 // Reads platform::CommandLineParams(): clears LocalRequested and LocalMode,
 // sets NodeNumber (1 unless /N gives another), LocalRequested, StdioRequested,
 // ReportOffered (/A), DoorSettings.InactivityMinutes (/I) and
-// DoorSettings.DropFilePath (ending
-// in "/" afterwards).  For /? shows the help and ends the process (exit
-// code 0); an /I outside 1 to 60 ends it as a start-up failure (exit code 2).
+// DoorSettings.DropFilePath (ending in a path separator afterwards).  For
+// /? shows the help and ends the process (exit code 0); an /I outside 1 to
+// 60 ends it as a start-up failure (exit code 2).
 void ParseCommandLine();
 
 // The file /G names, as it was given (the last /G counts); "" for none.

@@ -7,6 +7,7 @@
 #include "door/records.h"
 #include "door/startup_failure.h"
 #include "platform/process.h"
+#include "screen/console_paths.h"
 #include "util/files.h"
 #include "util/strings.h"
 
@@ -16,13 +17,6 @@ constexpr std::string_view kTooFewLinesText =
     "|07% |03n|11ot enough lines in .cfg file!  read the docs!\r\n";
 constexpr std::string_view kBadDropTypeText =
     "|07% |03i|11nvalid drop file type on line 1 of config file!\r\n";
-
-// The directory with the path separator at its end.  A path that already ends
-// in either separator is left alone; an empty one becomes the separator.
-std::string WithSeparator(std::string dir) {
-  if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '/';
-  return dir;
-}
 
 }  // namespace
 
@@ -37,7 +31,7 @@ ConfigParse ParseConfigText(TextFile& file) {
     }
     *targets[line] = file.ReadLine(line == 1 ? kPathCapacity : kConfigLineLength);
   }
-  parsed.lines.DropDir = WithSeparator(parsed.lines.DropDir);
+  parsed.lines.DropDir = WithDirectorySeparator(parsed.lines.DropDir);
 
   // TextToNumber refuses any stray character, a trailing space included.
   std::int32_t kind = TextToNumber(parsed.lines.DropKind);
@@ -62,7 +56,7 @@ ConfigLines ReadConfigFile() {
   const std::string where = platform::CurrentDirectory() + name;
   if (!FileIsPresent(name)) {
     StartupFailure("|07% |03u|11nable to find |07" + name + "|11!\r\n",
-                   "looked for it beside the door, as " + where, exitcode::ConfigMissing);
+                   "no ansi.cfg beside the door: looked for " + where, exitcode::ConfigMissing);
   }
   GuardedFile opened = OpenWithRetry(name);
   if (opened.fault != OpenFault::None) {

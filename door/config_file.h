@@ -24,7 +24,7 @@ constexpr std::size_t kPathCapacity = 4096;
 // is the working copy that the /P option replaces.
 struct ConfigLines {
   std::string DropKind;   // line 1, at most 60 characters
-  std::string DropDir;    // line 2, whole path, "/" appended unless it ends in "/" or "\"
+  std::string DropDir;    // line 2, whole path, ending in a separator (the system's added)
   std::string SysopName;  // line 3, at most 60 characters (the record keeps 30)
   std::string BbsName;    // line 4, at most 60 characters (the record keeps 40)
 };

@@ -28,8 +28,10 @@ struct ConsoleKey {
 // Takes the console when the process has one: its own standard handles
 // when they are the console, else the console of its window (CONIN$ and
 // CONOUT$) when standard input or output is redirected.  Input is switched
-// to single keys (Ctrl-C still interrupts), the previous modes are kept for
-// CellConsoleClose.  False when there is no console: the door is headless.
+// to single keys (Ctrl-C still interrupts) and reports changes of the
+// console's size (they wake a wait on CellConsoleInputWaitable); the
+// previous modes are kept for CellConsoleClose.  False when there is no
+// console: the door is headless.
 bool CellConsoleOpen();
 
 // Where the cursor is and how it looks.
@@ -40,9 +42,15 @@ struct CellConsoleCursor {
   int percent = 20;  // its height in percent of the cell
 };
 
+// Starts a picture on the console's window as it is now: the window, and
+// whatever the last picture left outside it, blanked in the console's own
+// colours; the window's top left the place the picture is drawn from.  For the first picture and
+// after every change of the window's size (terminal.h tells its size).
+void CellConsoleStartPicture();
+
 // Draws `columns` x `rows` cells (row by row) at the top left of the
-// console's window and puts the cursor; `bell` rings the console's alert
-// first.  False when the console is gone.
+// picture and puts the cursor there (0-based from that corner); `bell`
+// rings the console's alert first.  False when the console is gone.
 bool CellConsoleDraw(const CellConsoleCell* cells, int columns, int rows,
                      const CellConsoleCursor& cursor, bool bell);
 
@@ -53,8 +61,12 @@ bool CellConsoleReadKeys(std::vector<ConsoleKey>& keys);
 // Ready while keys (or other console input) wait: for the main thread's wait.
 WaitHandle CellConsoleInputWaitable();
 
-// The console's modes and cursor as they were, the cursor on the line after
-// the picture; the picture stays.  Nothing when the console is not open.
-void CellConsoleClose();
+// The console's modes and cursor shape as they were, the picture left
+// standing; the cursor at the start of row `promptRow0` of the picture
+// (0-based from its top), after row `removeRow0` (when 0 or more) has been
+// taken out, the rows below it moving up one.  A `promptRow0` past the
+// window's last row scrolls the console by a line.  Nothing when the
+// console is not open.
+void CellConsoleClose(int promptRow0, int removeRow0);
 
 }  // namespace platform

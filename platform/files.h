@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// The separator this system writes between a directory and a name: '/' on
+// POSIX, '\\' on Windows (whose "\\?\" paths, the long ones, take no
+// other).
+char PathSeparator();
+
 // The path as it exists on disk (exact match per component, else the first
 // case-insensitive match in directory order), or "" when nothing matches.
 std::string ResolvePath(const std::string& path);

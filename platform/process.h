@@ -56,6 +56,11 @@ int PendingSignal();
 int TakePendingSignal();
 // What becomes ready when a signal is pending, for a wait on several sources.
 WaitHandle SignalWaitable();
+// What this system calls a stop signal (a number as PendingSignal gives
+// it), for messages: "signal 2" on POSIX; on Windows the console event
+// behind it, "Ctrl-C" (2), "Ctrl-Break" (15; log-off and shut-down too),
+// "console closed" (1).
+std::string SignalName(int signal);
 // The pending signal as the system names it ("SIGTERM"; on Windows the
 // console event that stands for it, "CTRL_C_EVENT"); "" when none is.
 std::string PendingSignalName();

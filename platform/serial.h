@@ -31,6 +31,10 @@ constexpr int kPortWritable = 2;
 constexpr int kPortGone = 4;  // hung up or failed: reads and writes will not work again
 constexpr int kFirstEventSet = 8;
 constexpr int kSecondEventSet = 16;
+// The carrier (DCD) came or went since the last wait, on a port that says
+// so (Windows).  A POSIX port hangs up when the carrier drops (the driver
+// clears CLOCAL), and reports itself gone instead.
+constexpr int kPortCarrierChanged = 32;
 
 // Modem lines as SerialPort::ModemLines reports them (a mask).
 constexpr int kModemCts = 1;
@@ -76,9 +80,9 @@ class SerialPort {
   // Bytes written that the port has not sent yet; -1 on failure.
   virtual int OutputWaiting() = 0;
   // Waits up to `ms` until the port is readable (`forRead`), writable
-  // (`forWrite`), gone, or one of the events is signalled.  With neither
-  // `forRead` nor `forWrite` only the events are watched.  Null events are
-  // left out.
+  // (`forWrite`), gone, its carrier changed (while it is watched for
+  // reading), or one of the events is signalled.  With neither `forRead`
+  // nor `forWrite` only the events are watched.  Null events are left out.
   virtual int Wait(bool forRead, bool forWrite, const Event* first, const Event* second,
                    int ms) = 0;
 

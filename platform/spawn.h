@@ -23,8 +23,9 @@ struct SpawnRequest {
   // Windows child is handed none.
   std::vector<LockHandle> keepLocks;
   // The child ends when this process does, however it ends (on Linux it
-  // gets SIGHUP then: the parent-death signal); one whose parent is gone
-  // before its program starts ends at once.
+  // gets SIGHUP then: the parent-death signal; on Windows it is in a job
+  // object of this process's that ends its processes as it closes); one
+  // whose parent is gone before its program starts ends at once.
   bool endWithParent = false;
 };
 
@@ -43,8 +44,22 @@ bool WaitProcess(ProcessHandle child, bool block, int* exitCode);
 ProcessHandle WaitAnyProcess(bool block, int* exitCode);
 
 // Asks a child to end (SIGTERM: it runs its own clean-up), or ends it at
-// once (`force`: SIGKILL).
+// once (`force`: SIGKILL).  On Windows a child that shares this program's
+// console is sent nothing: the console's own Ctrl-C, Ctrl-Break or closing
+// that stops this program reaches it as well; a detached one cannot be
+// asked and is ended at once.
 void StopProcess(ProcessHandle child, bool force);
+
+// The exit code of a child ended at once: 128 + SIGKILL's number, the same
+// on Windows.
+constexpr int kEndedAtOnceCode = 137;
+
+// What an exit code above 128 says ended a child, in this system's words
+// for a log line; "" when it says nothing of the kind.  POSIX: "ended by
+// signal 2 (SIGINT)".  Windows, the console events the door takes as the
+// POSIX signals: "Ctrl-C" (130), "Ctrl-Break" (143), "console closed"
+// (129), and for kEndedAtOnceCode "ended by" and this program's name.
+std::string ChildEndMeaning(int exitCode);
 
 // Becomes ready whenever a child has ended, for a wait on several sources;
 // WaitAnyProcess then says which.  ResetChildEnded makes it not ready again

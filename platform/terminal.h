@@ -1,13 +1,17 @@
 #pragma once
 // The sysop's terminal on standard input and output: its mode, reading what
-// is typed without waiting, and writing the picture.
+// is typed without waiting, writing the picture, and its size.  On Windows
+// the sysop's console keeps cells (cell_console.h): there is no mode to set
+// and nothing to write or read here, but the size and its changes are the
+// console window's.
 #include <cstddef>
 
 #include "platform/handle.h"
 
 namespace platform {
 
-// True when standard input and standard output are both terminals.
+// True when standard input and standard output are both terminals (on
+// Windows: both the console).
 bool TerminalIsInteractive();
 
 // Save the mode of the terminal on standard input and switch it to raw
@@ -43,8 +47,8 @@ struct TerminalSize {
   int columns = 0;
   int rows = 0;
 };
-// The size of the terminal on standard output now; 0 x 0 when it cannot be
-// told.
+// The size of the terminal on standard output now (on Windows: of the
+// console's window, not its buffer); 0 x 0 when it cannot be told.
 TerminalSize TerminalSizeNow();
 
 // From now on every change of the terminal's size is noted and makes
@@ -53,7 +57,9 @@ TerminalSize TerminalSizeNow();
 void TerminalWatchResize();
 // True when the size changed since the last call; the note is taken.
 bool TerminalTakeResize();
-// Ready while a size change is noted; no handle before TerminalWatchResize.
+// Ready while a size change is noted; no handle before TerminalWatchResize,
+// and none on Windows, where a console need not report a change of its
+// window (the waits look at the size now and then, wait.h).
 WaitHandle TerminalResizeWaitable();
 
 }  // namespace platform

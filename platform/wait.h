@@ -13,7 +13,8 @@ void SetBeforeWaitHook(BeforeWaitHook hook);
 // Called from inside any wait, at once, when the sysop's terminal has
 // changed size (terminal.h), so the picture is redrawn at the new size even
 // in the middle of a pause; the wait then goes on.  nullptr: size changes
-// are not looked at.
+// are not looked at.  On Windows, whose console need not report a change
+// of its window, a wait looks at the size whenever it starts or wakes.
 using ResizeHook = void (*)();
 void SetResizeHook(ResizeHook hook);
 

@@ -25,6 +25,11 @@ PathParts SplitPath(const std::string& path) {
   return parts;
 }
 
+std::string WithDirectorySeparator(std::string dir) {
+  if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += platform::PathSeparator();
+  return dir;
+}
+
 std::string SearchFile(const std::string& name, const std::string& dirs) {
   if (name.empty()) return "";
   std::string found = platform::ResolvePath(name);
@@ -35,8 +40,7 @@ std::string SearchFile(const std::string& name, const std::string& dirs) {
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
     if (!dir.empty()) {
-      if (dir.back() != '/') dir += '/';
-      found = platform::ResolvePath(dir + name);
+      found = platform::ResolvePath(WithDirectorySeparator(dir) + name);
       if (!found.empty()) return found;
     }
     start = end + 1;

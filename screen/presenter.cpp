@@ -70,13 +70,27 @@ void ReadTerminalSize() {
   g_rows = known ? size.rows : kScreenRows;
 }
 
-// The terminal changed size (or was told to redraw): whatever it shows now
-// is unknown, so the whole terminal is drawn again at once.
+// The terminal (or the console window) changed size: whatever it shows now
+// is unknown, so the whole of it is drawn again at once.
 void OnTerminalResized() {
-  if (g_output != Output::Terminal) return;
+  if (g_output == Output::Terminal) {
+    g_painter.Forget();
+  } else if (g_output == Output::Cells) {
+    CellPresenterForget();
+  } else {
+    return;
+  }
   ReadTerminalSize();
-  g_painter.Forget();
   PresenterFlush();
+}
+
+// A flush that first takes a size change the waits have not seen yet.
+void FlushAtCurrentSize() {
+  if (g_output != Output::TestSink && platform::TerminalTakeResize()) {
+    OnTerminalResized();
+  } else {
+    PresenterFlush();
+  }
 }
 
 ViewTarget Target() {
@@ -110,22 +124,21 @@ void ConsoleInit(bool forceHeadless) {
   if (forceHeadless) return;
   if (CellPresenterStart()) {
     g_output = Output::Cells;
-    platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);
-    platform::RegisterExitProc(PresenterRestore);
-    platform::SetBeforeWaitHook(PresenterFlush);
+  } else if (platform::TerminalIsInteractive() && platform::TerminalEnterRawMode()) {
+    g_output = Output::Terminal;
+    g_painter.Forget();
+  } else {
     return;
   }
-  if (!platform::TerminalIsInteractive() || !platform::TerminalEnterRawMode()) return;
-  g_output = Output::Terminal;
-  g_painter.Forget();
-  // Watch before reading, so a change in between is not missed.
+  // Watch before reading, so a change in between is not missed.  A cell
+  // console's window has its size as a terminal has (terminal.h).
   platform::TerminalWatchResize();
   ReadTerminalSize();
   platform::SetFatalSignalHook(platform::TerminalEmergencyRestore);
   platform::RegisterExitProc(PresenterRestore);
   platform::SetBeforeWaitHook(PresenterFlush);
   platform::SetResizeHook(OnTerminalResized);
-  KeyboardStart(platform::TerminalInputWaitable());
+  if (g_output == Output::Terminal) KeyboardStart(platform::TerminalInputWaitable());
 }
 
 bool ConsoleIsHeadless() { return g_output == Output::Headless; }
@@ -151,7 +164,7 @@ void PresenterFlush() {
     return;
   }
   if (g_output == Output::Cells) {
-    if (!CellPresenterFlush(g_bellPending)) {
+    if (!CellPresenterFlush(Target(), g_bellPending)) {
       // The console is gone: go on headless.
       CellPresenterStop();
       g_output = Output::Headless;
@@ -174,27 +187,21 @@ void PresenterMaybeFlush() {
   g_callsSinceCheck = 0;
   if (platform::MonotonicMs() - g_lastFlushMs < kFlushIntervalMs) return;
   // Output that never waits still follows a change of the terminal's size.
-  if (g_output == Output::Terminal && platform::TerminalTakeResize()) {
-    OnTerminalResized();
-  } else {
-    PresenterFlush();
-  }
+  FlushAtCurrentSize();
 }
 
 void PresenterRestore() {
-  if (g_output == Output::Cells) {
-    PresenterFlush();
-    platform::SetBeforeWaitHook(nullptr);
-    CellPresenterStop();
+  if (g_output != Output::Terminal && g_output != Output::Cells) return;
+  const bool cells = g_output == Output::Cells;
+  // The farewell is worked out for the size the terminal has now.
+  FlushAtCurrentSize();
+  platform::SetBeforeWaitHook(nullptr);
+  platform::SetResizeHook(nullptr);
+  if (cells) {
+    // A console that went away meanwhile was let go of already.
+    if (g_output == Output::Cells) CellPresenterStop();
     g_output = Output::Headless;
     return;
-  }
-  if (g_output != Output::Terminal) return;
-  // The farewell is worked out for the size the terminal has now.
-  if (platform::TerminalTakeResize()) {
-    OnTerminalResized();
-  } else {
-    PresenterFlush();
   }
   platform::SpeakerToneOff();
   if (g_output == Output::Terminal) {
@@ -202,8 +209,6 @@ void PresenterRestore() {
     g_painter.AppendFarewell(g_bytes);
     Send(g_bytes);
   }
-  platform::SetBeforeWaitHook(nullptr);
-  platform::SetResizeHook(nullptr);
   KeyboardStop();
   platform::TerminalRestoreMode();
   g_output = Output::Headless;

@@ -23,11 +23,6 @@ bool SameCell(const ConsoleCell& a, const ConsoleCell& b) {
   return a.ch == b.ch && a.attr == b.attr;
 }
 
-// A cell a person reads as text (NUL and 0xFF are blank on a PC screen).
-bool HoldsText(const ConsoleCell& cell) {
-  return cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF;
-}
-
 bool SameSize(const ViewTarget& a, const ViewTarget& b) {
   return a.columns == b.columns && a.rows == b.rows;
 }
@@ -109,7 +104,7 @@ void TerminalPainter::Paint(const ConsoleCell* cells, const PaintedCursor& curso
 bool TerminalPainter::RowHoldsText(int row) const {
   if (row < 0 || row >= layout_.rows) return false;
   const ConsoleCell* shown = shown_ + row * kScreenColumns;
-  return std::any_of(shown, shown + layout_.columns, HoldsText);
+  return std::any_of(shown, shown + layout_.columns, CellHoldsText);
 }
 
 void TerminalPainter::AppendFarewell(std::string& out) {
@@ -118,27 +113,20 @@ void TerminalPainter::AppendFarewell(std::string& out) {
     out += "\r\n";
   } else {
     const int termRows = target_.rows > 0 ? target_.rows : kScreenRows;
-    int lastText = termRows - 1;
-    while (lastText >= 0 && !RowHoldsText(lastText)) --lastText;
-    if (lastText + 1 < termRows) {
-      // Room below the text: the shell's prompt goes there and nothing
-      // scrolls; what stood there was blank.
-      out += CursorPosition(0, lastText + 1);
-      out += kEraseBelow;
+    bool holdsText[kScreenRows] = {};
+    for (int row = 0; row < layout_.rows; ++row) holdsText[row] = RowHoldsText(row);
+    const FarewellPlan plan = PlanFarewell(holdsText, layout_.rows, termRows);
+    if (plan.removeRow >= 0) {
+      out += CursorPosition(0, plan.removeRow);
+      out += kDeleteLine;
+      out += CursorPosition(0, plan.promptRow);
+    } else if (plan.scroll) {
+      out += CursorPosition(0, termRows - 1);
+      out += "\r\n";
     } else {
-      // Text on the last row (the status bar).  Taking out the lowest blank
-      // row moves what is below it up one and frees the last row, so no
-      // text is lost; with no blank row one line scrolls off the top.
-      int blank = termRows - 2;
-      while (blank >= 0 && RowHoldsText(blank)) --blank;
-      if (blank >= 0) {
-        out += CursorPosition(0, blank);
-        out += kDeleteLine;
-        out += CursorPosition(0, termRows - 1);
-      } else {
-        out += CursorPosition(0, termRows - 1);
-        out += "\r\n";
-      }
+      // What stood below the text was blank.
+      out += CursorPosition(0, plan.promptRow);
+      out += kEraseBelow;
     }
   }
   out += kFarewellEnd;

@@ -29,12 +29,9 @@ class TerminalPainter {
   // Forget what the terminal shows: the next paint draws everything.
   void Forget();
   // Append what hands the terminal back to the shell: colours reset, line
-  // wrap on, and the cursor visible at the start of a blank row below all
-  // the text, so that what the door showed last stays readable above the
-  // prompt.  That is the row after the last one holding text; when text
-  // stands on the terminal's last row (the status bar), the lowest blank
-  // row is taken out so the rows below it move up one, and only a terminal
-  // with no blank row at all scrolls its top row away.
+  // wrap on, and the cursor visible at the start of the row PlanFarewell
+  // (presenter_view.h) gives for what the terminal shows, so that what the
+  // door showed last stays readable above the prompt.
   void AppendFarewell(std::string& out);
 
  private:

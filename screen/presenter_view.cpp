@@ -29,3 +29,28 @@ ViewLayout LayOutView(const ViewTarget& target, int cursorRow0) {
   for (int k = 0; k < pinned; ++k) { layout.modelRow[viewRows + k] = kScreenRows - pinned + k; }
   return layout;
 }
+
+bool CellHoldsText(const ConsoleCell& cell) {
+  return cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF;
+}
+
+FarewellPlan PlanFarewell(const bool* holdsText, int shownRows, int terminalRows) {
+  auto text = [&](int row) { return row >= 0 && row < shownRows && holdsText[row]; };
+  FarewellPlan plan;
+  int lastText = terminalRows - 1;
+  while (lastText >= 0 && !text(lastText)) --lastText;
+  if (lastText + 1 < terminalRows) {
+    // Room below the text: nothing scrolls.
+    plan.promptRow = lastText + 1;
+    return plan;
+  }
+  int blank = terminalRows - 2;
+  while (blank >= 0 && text(blank)) --blank;
+  plan.promptRow = terminalRows - 1;
+  if (blank >= 0) {
+    plan.removeRow = blank;
+  } else {
+    plan.scroll = true;
+  }
+  return plan;
+}

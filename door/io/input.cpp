@@ -1,5 +1,7 @@
 #include "door/io/input.h"
 
+#include <algorithm>
+
 #include "comm/dispatch.h"
 #include "door/io/control_sequence.h"
 #include "door/io/output.h"
@@ -10,14 +12,34 @@
 #include "platform/wait.h"
 #include "screen/console_keys.h"
 #include "screen/console_services.h"
+#include "screen/presenter.h"
+#include "util/elapsed.h"
 #include "util/local_write.h"
 
 namespace {
 
-// Longest idle wait: the limits only change when the clock's second does,
-// so waking once a second notices them within the second they fall due,
-// with one wake-up a second on an idle line.
-constexpr int kMaxIdleMs = 1000;
+// With a console the idle wait ends at every turn of the clock's second:
+// the sysop watches it.
+constexpr int kConsoleIdleMs = 1000;
+// What an idle wait lasts when a limit is due already: the look that ends
+// the door comes at once.
+constexpr int kDueNowMs = 1;
+
+// Milliseconds from `now` to the next turn of the clock's second, and one
+// more: a reading's hundredths are cut, not rounded, so the wait surely
+// ends inside the next second.
+int MsToNextSecond(const platform::ClockReading& now) { return (100 - now.hundredths) * 10 + 1; }
+
+// Milliseconds from `now` until the whole minutes since `since` next go up.
+// The limits count whole seconds (ElapsedMinutesSince), so that is the
+// moment the seconds since `since` next reach a multiple of 60.
+int MsToNextMinuteSince(const ElapsedParts& since, const platform::ClockReading& now) {
+  return (59 - since.seconds) * 1000 + MsToNextSecond(now);
+}
+
+ElapsedParts Since(const platform::ClockReading& then, const platform::ClockReading& now) {
+  return ElapsedTime(now.hour, now.minute, now.second, then.hour, then.minute, then.second);
+}
 
 bool RemoteKeyWaiting() { return !DoorSession.LocalMode && CommCharAvailable(); }
 
@@ -124,10 +146,33 @@ void ClearKeyFlags() {
 
 }  // namespace
 
+int IdleWaitMs(const platform::ClockReading& now, bool console) {
+  if (console) return std::min(MsToNextSecond(now), kConsoleIdleMs);
+  // The minutes left go down at the session clock's minutes: the time
+  // limit can only fall due then, and the status is kept up to date (and a
+  // change of the system's clock noticed) at least once a minute.
+  int ms = MsToNextMinuteSince(Since(DoorSession.StartTime, now), now);
+  // The inactivity limit falls due at a minute of its own, in its last
+  // minute sooner than the session clock's next one, maybe.
+  const ElapsedParts idle = Since(DoorSession.LastKeyTime, now);
+  const std::int32_t idleMinutes = idle.hours * 60 + idle.minutes;
+  if (idleMinutes >= DoorSettings.InactivityMinutes) return kDueNowMs;
+  if (idleMinutes + 1 == DoorSettings.InactivityMinutes) {
+    ms = std::min(ms, MsToNextMinuteSince(idle, now));
+  }
+  return ms;
+}
+
 void DoorIdle() {
-  platform::ClockReading now = LocalTime();
-  int untilNextSecond = (100 - now.hundredths) * 10 + 1;
-  platform::WaitForInput(untilNextSecond < kMaxIdleMs ? untilNextSecond : kMaxIdleMs);
+  const int ms = IdleWaitMs(LocalTime(), !ConsoleIsHeadless());
+  if (platform::TestClockSet()) {
+    // The door's clock is a test's: the wait moves it on instead, after a
+    // look at what has arrived (as the door's own pauses do).
+    platform::WaitForInput(0);
+    platform::AdvanceTestClock(ms);
+    return;
+  }
+  platform::WaitForInput(ms);
 }
 
 bool DoorKeyAvailable() {

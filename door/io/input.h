@@ -3,9 +3,19 @@
 // while the door waits for a key.
 #include <cstdint>
 
+#include "platform/clock.h"
+
 // Give up the processor until something may have changed: input from
-// either side, or the next tick of the session clock.
+// either side (the line's threads and the keyboard wake the wait), or the
+// next moment a limit may fall due (IdleWaitMs).  While a test clock is set
+// (platform/clock.h) it moves that clock on by the wait instead of waiting.
 void DoorIdle();
+// How long DoorIdle waits at `now` when nothing arrives.  With a console,
+// until the clock's next second.  Without one (a headless door: nobody
+// watches), until the session clock's next minute, when the minutes left
+// go down, or the inactivity limit's moment if that comes first: a door
+// idle at its menu wakes about once a minute.
+int IdleWaitMs(const platform::ClockReading& now, bool console);
 // A key waits on either side (not consumed); stamps LastKeyTime.
 bool DoorKeyAvailable();
 // Wait for a key the way DoorReadKey does, enforcing the limits and the

@@ -5,6 +5,8 @@ namespace platform {
 
 bool CellConsoleOpen() { return false; }
 
+void CellConsoleStartPicture() {}
+
 bool CellConsoleDraw(const CellConsoleCell*, int, int, const CellConsoleCursor&, bool) {
   return false;
 }
@@ -13,6 +15,6 @@ bool CellConsoleReadKeys(std::vector<ConsoleKey>&) { return false; }
 
 WaitHandle CellConsoleInputWaitable() { return WaitHandle(); }
 
-void CellConsoleClose() {}
+void CellConsoleClose(int, int) {}
 
 }  // namespace platform

@@ -37,6 +37,8 @@ std::string FindCaseInsensitive(const std::string& dir, const std::string& name)
 
 }  // namespace
 
+char PathSeparator() { return '/'; }
+
 std::string ResolvePath(const std::string& path) {
   if (path.empty()) return "";
   if (EntryExists(path)) return path;

@@ -114,6 +114,8 @@ int TakePendingSignal() {
 }
 WaitHandle SignalWaitable() { return HandleOfDescriptor<WaitHandleKind>(g_signalPipe[0]); }
 
+std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
+
 std::string PendingSignalName() {
   switch (static_cast<int>(g_pendingSignal)) {
     case 0: return "";

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/event.h"
@@ -382,9 +383,19 @@ class PosixSerialPort : public SerialPort {
 std::unique_ptr<SerialPort> MakeSerialPort() { return std::make_unique<PosixSerialPort>(); }
 
 // COM1 is the first serial device, /dev/ttyS0.
+//
+// A test seam, and the only thing the door reads from its environment:
+// DOOR_TEST_SERIAL_DIR names the directory the port names resolve in
+// instead of /dev, so that tests hand the door pseudo-terminals (or a
+// directory with nothing in it) and no test ever opens a real serial port.
+// The door is configured by its files and command line alone; a board
+// never sets this.
 std::string SerialDevicePath(int number) {
   if (number < 1) return std::string();
-  return "/dev/ttyS" + std::to_string(number - 1);
+  const char* testDirectory = std::getenv("DOOR_TEST_SERIAL_DIR");
+  const std::string directory =
+      testDirectory != nullptr && *testDirectory != '\0' ? testDirectory : "/dev";
+  return directory + "/ttyS" + std::to_string(number - 1);
 }
 
 }  // namespace platform

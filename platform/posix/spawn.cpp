@@ -149,6 +149,26 @@ WaitHandle ChildEndedWaitable() {
   return HandleOfDescriptor<WaitHandleKind>(g_childPipe[0]);
 }
 
+std::string ChildEndMeaning(int exitCode) {
+  if (exitCode <= 128 || exitCode >= 128 + 65) return "";
+  const int sig = exitCode - 128;
+  // The names of the signals a door is likely to end by.
+  const char* name = nullptr;
+  switch (sig) {
+    case SIGHUP: name = "SIGHUP"; break;
+    case SIGINT: name = "SIGINT"; break;
+    case SIGQUIT: name = "SIGQUIT"; break;
+    case SIGABRT: name = "SIGABRT"; break;
+    case SIGKILL: name = "SIGKILL"; break;
+    case SIGSEGV: name = "SIGSEGV"; break;
+    case SIGPIPE: name = "SIGPIPE"; break;
+    case SIGTERM: name = "SIGTERM"; break;
+    default: break;
+  }
+  return "ended by signal " + std::to_string(sig) +
+         (name != nullptr ? " (" + std::string(name) + ")" : std::string());
+}
+
 void ResetChildEnded() {
   char drain[64];
   while (g_childPipe[0] >= 0 && read(g_childPipe[0], drain, sizeof drain) > 0) {}

@@ -3,13 +3,19 @@
 // door's key handling wants).  A PC attribute byte is a console attribute
 // already (the same colour bits), but for bit 7: blink on a PC, a bright
 // background in a console; it is left out.
+//
+// The picture stands at the top left of the console's window as it was
+// when the picture was started (CellConsoleStartPicture); a console whose
+// buffer is larger than its window (a classic console window with lines to
+// scroll back) keeps it there while the sysop scrolls.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/cell_console.h"
-#include "platform/win32/console_restore.h"
+#include "platform/win32/console_shared.h"
 #include "platform/win32/native.h"
 
 namespace platform {
@@ -26,14 +32,15 @@ struct Console {
   bool ownOut = false;  // opened here (CONOUT$)
   DWORD inMode = 0;
   CONSOLE_CURSOR_INFO cursorInfo{};
+  WORD blank = 7;  // the console's own colours, for what the picture leaves blank
   COORD origin{0, 0};
-  COORD size{0, 0};
-  int drawnRows = 0;
+  SMALL_RECT drawn{0, 0, -1, -1};  // where the cells drawn last stand, in the buffer
   bool open = false;
   // The cursor as last put, so an unchanged one costs no call.
   CellConsoleCursor shown{-1, -1, false, -1};
 };
 Console g_console;
+std::atomic<bool> g_sizeEvent{false};
 
 bool IsConsoleInput(HANDLE h) {
   DWORD mode = 0;
@@ -48,6 +55,23 @@ bool IsConsoleOutput(HANDLE h) {
 HANDLE OpenConsoleFile(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Blanks `region` of the buffer (nothing when it is empty) in the console's
+// own colours.
+void BlankRegion(const SMALL_RECT& region) {
+  const int columns = region.Right - region.Left + 1;
+  const int rows = region.Bottom - region.Top + 1;
+  if (columns <= 0 || rows <= 0) return;
+  CHAR_INFO blank{};
+  blank.Char.UnicodeChar = L' ';
+  blank.Attributes = g_console.blank;
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                               blank);
+  SMALL_RECT written = region;
+  WriteConsoleOutputW(g_console.out, cells.data(),
+                      COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
+                      &written);
 }
 
 void CloseOwned() {
@@ -78,17 +102,28 @@ bool CellConsoleOpen() {
   GetConsoleMode(g_console.in, &g_console.inMode);
   GetConsoleCursorInfo(g_console.out, &g_console.cursorInfo);
   g_console.origin = COORD{info.srWindow.Left, info.srWindow.Top};
-  g_console.size = info.dwSize;
-  // Single keys; Ctrl-C still raises its control event.  No mouse
-  // selection either: quick edit would stop the door's output while the
-  // sysop marks text.
-  DWORD mode = g_console.inMode | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
+  g_console.blank = info.wAttributes;
+  // Single keys; Ctrl-C still raises its control event; a change of the
+  // buffer's size comes as an input record.  No mouse selection: quick
+  // edit would stop the door's output while the sysop marks text.
+  DWORD mode =
+      g_console.inMode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
   mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                              ENABLE_WINDOW_INPUT | ENABLE_QUICK_EDIT_MODE |
-                              ENABLE_VIRTUAL_TERMINAL_INPUT);
+                              ENABLE_QUICK_EDIT_MODE | ENABLE_VIRTUAL_TERMINAL_INPUT);
   SetConsoleMode(g_console.in, mode);
   g_console.open = true;
   return true;
+}
+
+void CellConsoleStartPicture() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!g_console.open || !GetConsoleScreenBufferInfo(g_console.out, &info)) return;
+  // The window, and what the last picture left outside it (the buffer's
+  // rows below a window made shorter).
+  BlankRegion(info.srWindow);
+  BlankRegion(g_console.drawn);
+  g_console.origin = COORD{info.srWindow.Left, info.srWindow.Top};
+  g_console.drawn = SMALL_RECT{0, 0, -1, -1};
 }
 
 bool CellConsoleDraw(const CellConsoleCell* cells, int columns, int rows,
@@ -111,6 +146,7 @@ bool CellConsoleDraw(const CellConsoleCell* cells, int columns, int rows,
                            COORD{0, 0}, &region)) {
     return false;
   }
+  g_console.drawn = region;
   const CellConsoleCursor& was = g_console.shown;
   if (cursor.visible != was.visible || cursor.percent != was.percent) {
     CONSOLE_CURSOR_INFO info{};
@@ -124,7 +160,6 @@ bool CellConsoleDraw(const CellConsoleCell* cells, int columns, int rows,
                                    static_cast<SHORT>(g_console.origin.Y + cursor.row0)});
   }
   g_console.shown = cursor;
-  g_console.drawnRows = rows;
   return true;
 }
 
@@ -140,6 +175,7 @@ bool CellConsoleReadKeys(std::vector<ConsoleKey>& keys) {
       return false;
     }
     for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) NoteConsoleSizeEvent();
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
       if (!k.bKeyDown) continue;
@@ -160,17 +196,30 @@ WaitHandle CellConsoleInputWaitable() {
   return g_console.open ? WaitHandleOf(g_console.in) : WaitHandle();
 }
 
-void CellConsoleClose() {
+void CellConsoleClose(int promptRow0, int removeRow0) {
   if (!g_console.open) return;
   SetConsoleMode(g_console.in, g_console.inMode);
   SetConsoleCursorInfo(g_console.out, &g_console.cursorInfo);
-  // The shell goes on below the picture.
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(g_console.out, &info)) {
-    const SHORT below = static_cast<SHORT>(g_console.origin.Y + g_console.drawnRows);
+    const SMALL_RECT window = info.srWindow;
+    if (removeRow0 >= 0 && g_console.origin.Y + removeRow0 < window.Bottom) {
+      // The rows below the removed one move up one; the last row of the
+      // window comes free.
+      const SMALL_RECT below{window.Left, static_cast<SHORT>(g_console.origin.Y + removeRow0 + 1),
+                             window.Right, window.Bottom};
+      CHAR_INFO blank{};
+      blank.Char.UnicodeChar = L' ';
+      blank.Attributes = g_console.blank;
+      ScrollConsoleScreenBufferW(g_console.out, &below, nullptr,
+                                 COORD{window.Left, static_cast<SHORT>(below.Top - 1)}, &blank);
+    }
+    // The shell goes on below the picture.
+    const int prompt = g_console.origin.Y + std::max(promptRow0, 0);
     const SHORT last = static_cast<SHORT>(info.dwSize.Y - 1);
-    SetConsoleCursorPosition(g_console.out, COORD{0, std::min(below, last)});
-    if (below > last) {
+    SetConsoleCursorPosition(g_console.out,
+                             COORD{0, static_cast<SHORT>(std::min<int>(prompt, last))});
+    if (prompt > last) {
       DWORD wrote = 0;
       WriteConsoleW(g_console.out, L"\n", 1, &wrote, nullptr);
     }
@@ -181,5 +230,11 @@ void CellConsoleClose() {
 void CellConsoleEmergencyRestore() {
   if (g_console.open) SetConsoleMode(g_console.in, g_console.inMode);
 }
+
+HANDLE CellConsoleOutput() { return g_console.open ? g_console.out : nullptr; }
+
+void NoteConsoleSizeEvent() { g_sizeEvent.store(true, std::memory_order_relaxed); }
+
+bool TakeConsoleSizeEvent() { return g_sizeEvent.exchange(false, std::memory_order_relaxed); }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // is found as it is given, and files are read shared with every other
 // process.
 // Paths are in the ANSI code page, as the command line and the drop files
-// give them.
+// give them; they reach the system through its wide-character calls, which
+// take a "\\?\" path of any length (the narrow ones stop at MAX_PATH).
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +16,24 @@ namespace platform {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), n, nullptr, nullptr);
+  narrow.resize(static_cast<std::size_t>(n - 1));
+  return narrow;
+}
 
 // The length of the path's root: a drive (C: or C: and a separator), one
 // separator, or a server and its share; it has no spelling to look up.
@@ -33,10 +52,12 @@ std::size_t RootLength(const std::string& path) {
 
 }  // namespace
 
+char PathSeparator() { return '\\'; }
+
 // The file system finds the entry whatever the letter case; the path comes
 // back with each name spelt as on disk, as the POSIX lookup gives it.
 std::string ResolvePath(const std::string& path) {
-  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+  if (path.empty() || GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return "";
   std::size_t at = RootLength(path);
   std::string resolved = path.substr(0, at);
   while (at < path.size()) {
@@ -45,10 +66,10 @@ std::string ResolvePath(const std::string& path) {
     std::string name = path.substr(at, end - at);
     if (!name.empty() && name != "." && name != ".." &&
         name.find_first_of("*?") == std::string::npos) {
-      WIN32_FIND_DATAA entry{};
-      HANDLE found = FindFirstFileA((resolved + name).c_str(), &entry);
+      WIN32_FIND_DATAW entry{};
+      HANDLE found = FindFirstFileW(Wide(resolved + name).c_str(), &entry);
       if (found != INVALID_HANDLE_VALUE) {
-        name = entry.cFileName;
+        name = Narrow(entry.cFileName);
         FindClose(found);
       }
     }
@@ -105,14 +126,14 @@ FileType TypeWithoutOpening(const std::string& path) {
   if (path.empty()) return FileType::Missing;
   const FileType device = DeviceNameType(path);
   if (device != FileType::Missing) return device;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileType::Missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileType::Directory;
   return FileType::Regular;
 }
 
 HANDLE OpenShared(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ,
+  return CreateFileW(Wide(path).c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -167,7 +188,7 @@ FileRead ReadFileShared(const std::string& path, std::string& out, std::size_t m
 bool AppendToFile(const std::string& path, const std::string& text, int* error) {
   // A handle with append access alone writes at the end of the file as one
   // step, whoever else appends meanwhile.
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA,
+  HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -114,6 +114,15 @@ int TakePendingSignal() {
 
 WaitHandle SignalWaitable() { return WaitHandleOf(g_signalEvent); }
 
+std::string SignalName(int signal) {
+  switch (signal) {
+    case kSigInt: return "Ctrl-C";
+    case kSigTerm: return "Ctrl-Break";
+    case kSigHup: return "console closed";
+    default: return "console event " + std::to_string(signal);
+  }
+}
+
 std::string PendingSignalName() {
   if (g_pendingSignal.load() == 0) return "";
   switch (g_pendingEvent.load()) {

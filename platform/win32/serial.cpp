@@ -5,9 +5,10 @@
 // interval MAXDWORD, no totals), and a read is only started when the
 // port's queue holds bytes (Wine keeps an overlapped read
 // of an empty queue pending whatever the time-outs say).  "Readable" is a
-// pending WaitCommEvent for EV_RXCHAR, whose completion event the port
-// thread waits on with its wake events; where a port cannot wait for that
-// event, its queue is looked at every kPollMs instead.  A write hands the
+// pending WaitCommEvent for EV_RXCHAR (and EV_RLSD, the carrier, where
+// the port can wait for it), whose completion event the port thread waits
+// on with its wake events; where a port cannot wait for that event, its
+// queue is looked at every kPollMs instead.  A write hands the
 // port what fits in the write block and returns; while it is pending the
 // port is not writable, and the bytes count as not yet sent.
 //
@@ -289,7 +290,13 @@ class Win32SerialPort : public SerialPort {
       if (!GetOverlappedResult(port_, &eventOverlap_, &ignored, FALSE)) {
         const DWORD code = GetLastError();
         if (code != ERROR_OPERATION_ABORTED) readError_ = code;
+      } else {
+        NoteEvents();
       }
+    }
+    if (usable_ && carrierChanged_) {
+      mask |= kPortCarrierChanged;
+      carrierChanged_ = false;
     }
     if (usable_ && forRead && (Queued() > 0 || readError_ != 0)) mask |= kPortReadable;
     if (usable_ && readError_ != 0) mask |= kPortGone;
@@ -343,7 +350,11 @@ class Win32SerialPort : public SerialPort {
     adopted_ = adopted;
     usable_ = received_ != nullptr && readDone_ != nullptr && writeDone_ != nullptr;
     SetupComm(port_, kBlockBytes, kBlockBytes);
-    eventsWork_ = SetCommMask(port_, EV_RXCHAR) != FALSE;
+    // The carrier's changes too, where the port can report them; otherwise
+    // bytes alone.
+    carrierWatched_ = SetCommMask(port_, EV_RXCHAR | EV_RLSD) != FALSE;
+    eventsWork_ = carrierWatched_ || SetCommMask(port_, EV_RXCHAR) != FALSE;
+    carrierChanged_ = false;
     readError_ = writeFailed_ = 0;
     eventPending_ = writePending_ = false;
   }
@@ -364,6 +375,7 @@ class Win32SerialPort : public SerialPort {
     eventOverlap_.hEvent = received_;
     ResetEvent(received_);
     if (WaitCommEvent(port_, &events_, &eventOverlap_)) {
+      NoteEvents();
       SetEvent(received_);
       return true;
     }
@@ -371,8 +383,20 @@ class Win32SerialPort : public SerialPort {
       eventPending_ = true;
       return true;
     }
+    // A port that cannot wait for its carrier (a pseudo-terminal under
+    // Wine has no modem lines) may still wait for bytes.
+    if (carrierWatched_) {
+      carrierWatched_ = false;
+      if (SetCommMask(port_, EV_RXCHAR)) return WatchForBytes();
+    }
     eventsWork_ = false;
     return false;
+  }
+
+  // What an ended wait for events saw: a change of the carrier is kept
+  // for the port thread.
+  void NoteEvents() {
+    if ((events_ & EV_RLSD) != 0) carrierChanged_ = true;
   }
 
   void FinishWrite(bool wait) {
@@ -396,7 +420,9 @@ class Win32SerialPort : public SerialPort {
   DWORD events_ = 0;
   char writeBlock_[kBlockBytes];
   bool eventPending_ = false;
-  bool eventsWork_ = true;  // the port can wait for received bytes
+  bool eventsWork_ = true;       // the port can wait for received bytes
+  bool carrierWatched_ = false;  // and for changes of its carrier
+  bool carrierChanged_ = false;  // seen by a wait that ended, not reported yet
   bool writePending_ = false;
   DWORD readError_ = 0;
   DWORD writeLength_ = 0;

@@ -2,11 +2,24 @@
 // handles named in an explicit handle list (the socket it is handed, and its
 // standard handles when they are redirected), the Windows form of
 // close-on-exec: other handles of this process that happen to be
-// inheritable stay here.  Each child starts in a process group of its own,
-// so a Ctrl-C typed at this program's console is this program's to act on;
-// asked to end, it gets a Ctrl-Break, which the door takes as the POSIX
-// doors take SIGTERM (see process.cpp), and without a console to receive
-// one it is ended with exit code 143, as a SIGTERM would end it.
+// inheritable stay here.
+//
+// A child that is not detached shares this program's console and its
+// process group, as a POSIX child shares the terminal's foreground group:
+// the console's Ctrl-C, Ctrl-Break and closing reach it together with this
+// program, which is how a Windows console program is asked to stop, and
+// the door takes them as the POSIX doors take SIGINT, SIGTERM and SIGHUP
+// (see process.cpp).  Nothing can ask such a child alone to end (a
+// Ctrl-Break goes to a whole group), so StopProcess sends it nothing more.
+// A detached child has no console to be asked through at all: StopProcess
+// ends it at once (kEndedAtOnceCode).
+//
+// A child that is to end with this process (endWithParent) is put in one
+// job object of this process's, made to end its processes when it closes:
+// the system closes it when this process ends, so no door outlives the
+// board, even one that was killed.  Every child starts suspended and runs
+// once it is where it belongs.  Where the job cannot take it (Windows 7
+// with this process in a job of someone else's), it runs outside.
 //
 // The end of any child sets one event, through a wait the system runs for
 // each child (RegisterWaitForSingleObject).
@@ -17,23 +30,42 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/spawn.h"
 #include "platform/win32/native.h"
 
 namespace platform {
 namespace {
 
-// Exit codes of a child ended from here, as POSIX reports the signals.
-constexpr UINT kStoppedCode = 143;  // SIGTERM
-constexpr UINT kKilledCode = 137;   // SIGKILL
+// The exit codes of the console events the door takes as POSIX signals
+// (process.cpp), 128 + the signal's number.
+constexpr int kCtrlCCode = 130;
+constexpr int kCtrlBreakCode = 143;
+constexpr int kConsoleClosedCode = 129;
 
 std::mutex g_childrenMutex;
 struct Child {
   HANDLE process;
-  DWORD id;
   HANDLE endWait;  // the system's wait for its end
+  bool detached;
 };
 std::vector<Child> g_children;
+
+// Never inherited; closed by the system with this process.
+HANDLE ChildrenJob() {
+  static HANDLE job = [] {
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
 
 HANDLE ChildEndedEvent() {
   static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -147,8 +179,10 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
   if (listMade) start.lpAttributeList = list;
 
   PROCESS_INFORMATION child{};
-  // A detached child has no console at all: it runs headless.
-  const DWORD flags = CREATE_NEW_PROCESS_GROUP | (request.detached ? DETACHED_PROCESS : 0) |
+  // A detached child has no console at all (it runs headless), and no
+  // part in this program's process group.
+  const DWORD flags = CREATE_SUSPENDED |
+                      (request.detached ? DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP : 0) |
                       (listMade ? EXTENDED_STARTUPINFO_PRESENT : 0);
   const BOOL started =
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, listMade ? TRUE : FALSE, flags,
@@ -162,6 +196,10 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
     if (error != nullptr) *error = static_cast<int>(code);
     return ProcessHandle();
   }
+  if (request.endWithParent && ChildrenJob() != nullptr) {
+    AssignProcessToJobObject(ChildrenJob(), child.hProcess);
+  }
+  ResumeThread(child.hThread);
   CloseHandle(child.hThread);
   HANDLE endWait = nullptr;
   ChildEndedEvent();
@@ -169,7 +207,7 @@ ProcessHandle SpawnProcess(const SpawnRequest& request, int* error) {
                               WT_EXECUTEONLYONCE);
   {
     std::lock_guard<std::mutex> lock(g_childrenMutex);
-    g_children.push_back(Child{child.hProcess, child.dwProcessId, endWait});
+    g_children.push_back(Child{child.hProcess, endWait, request.detached});
   }
   return HandleOf<ProcessHandleKind>(child.hProcess);
 }
@@ -212,20 +250,28 @@ ProcessHandle WaitAnyProcess(bool block, int* exitCode) {
 void StopProcess(ProcessHandle child, bool force) {
   if (!child.Valid()) return;
   HANDLE process = NativeHandle(child);
-  if (force) {
-    TerminateProcess(process, kKilledCode);
-    return;
-  }
-  DWORD id = 0;
+  bool detached = false;
   {
     std::lock_guard<std::mutex> lock(g_childrenMutex);
     for (const Child& c : g_children) {
-      if (c.process == process) id = c.id;
+      if (c.process == process) detached = c.detached;
     }
   }
-  // The child's group is its own, so only it receives the Ctrl-Break.
-  if (id == 0 || !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, id)) {
-    TerminateProcess(process, kStoppedCode);
+  if (force || detached) TerminateProcess(process, static_cast<UINT>(kEndedAtOnceCode));
+}
+
+std::string ChildEndMeaning(int exitCode) {
+  switch (exitCode) {
+    case kCtrlCCode: return "Ctrl-C";
+    case kCtrlBreakCode: return "Ctrl-Break";
+    case kConsoleClosedCode: return "console closed";
+    case kEndedAtOnceCode: {
+      std::string name = ProgramFilePath();
+      name = name.substr(name.find_last_of("\\/") + 1);
+      name = name.substr(0, name.rfind('.'));
+      return "ended by " + (name.empty() ? std::string("this program") : name);
+    }
+    default: return "";
   }
 }
 

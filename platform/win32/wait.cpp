@@ -1,12 +1,18 @@
 // Main-thread waits with WaitForMultipleObjects: on the keyboard (the
 // console's input handle), on the input wake event set by the line's
-// threads, and on the console control events.
+// threads, and on the console control events.  While the sysop's console
+// is shown, a wait also looks at the console's size whenever it starts or
+// wakes: a console reports a change of its buffer's size (the keyboard's
+// handle wakes the wait for it), but not always a change of its window,
+// which is then seen at the next wait (the door's idle waits last a second
+// at most).
 #include <windows.h>
 
 #include <atomic>
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/wait.h"
 #include "platform/win32/native.h"
 #include "platform/win32/wake_events.h"
@@ -15,8 +21,6 @@ namespace platform {
 namespace {
 
 BeforeWaitHook g_hook = nullptr;
-// Kept for the console's size changes; nothing on this platform notes one
-// yet, so no wait calls it.
 ResizeHook g_resizeHook = nullptr;
 WaitHandle g_keyboard;
 long long g_keyboardDeadline = -1;
@@ -58,6 +62,7 @@ void WaitUntil(long long deadline, Sources sources) {
   const bool withInput = sources != Sources::SignalsOnly;
   const bool withKeyboard = sources == Sources::WakeAndKeyboard;
   for (;;) {
+    if (g_resizeHook != nullptr && TerminalTakeResize()) g_resizeHook();
     const long long now = MonotonicMs();
     long long until = deadline;
     if (withKeyboard && g_keyboardDeadline >= 0 && g_keyboardDeadline < until) {

@@ -4,6 +4,7 @@
 // end-to-end tests); it holds on POSIX as well.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/board_door.h"
@@ -92,6 +93,30 @@ TEST(BoardE2E, StartUpFailuresEndWithTheirCodesAndSayWhy) {
     EXPECT_EQ(door.Wait(), c.code) << door.Output();
     EXPECT_NE(door.Output().find(c.says), std::string::npos) << door.Output();
   }
+}
+
+// A drop-file directory deeper than Windows' old limit of 260 characters,
+// named as such paths are (on Windows "\\?\" and the whole path) and
+// without a separator at its end: the door adds the system's own separator
+// and finds door32.sys there; when the file is missing, the message names
+// it with that separator.
+TEST(BoardE2E, ALongDropDirectoryWithoutItsSeparator) {
+  std::string node;
+  for (char c = 'a'; c < 'f'; ++c)
+    node += std::string(node.empty() ? "" : "/") + std::string(50, c);
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  {
+    BoardDoor door({.node = node, .longPath = true});
+    ASSERT_TRUE(door.Started());
+    EXPECT_NE(door.Caller().ReadUntil(kMenuEnd).find(kMenu), std::string::npos) << door.Output();
+    door.Caller().Send("9");
+    EXPECT_EQ(door.Wait(), 0) << door.Output();
+  }
+  BoardDoor door({.writeDropFile = false, .node = node, .longPath = true});
+  ASSERT_TRUE(door.Started());
+  EXPECT_EQ(door.Wait(), 4);
+  EXPECT_NE(door.Output().find(std::string(50, 'e') + separator + "DOOR32.SYS"), std::string::npos)
+      << door.Output();
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "tools/doorserve/call_log.h"
 #include "tools/doorserve/door_outcome.h"
 
 namespace {
+
+const bool kOnWindows = std::string_view(DOOR_EXE_SUFFIX) == ".exe";
 
 TEST(DoorCallLine, EachOutcomeAsTheDoorWritesIt) {
   struct Case {
@@ -136,7 +139,10 @@ TEST(ServeCallLog, LinesForTheStartTheEndAndARefusal) {
       {true, 0, "time up", false, "", "65s exit 0 (time up) headless"},
       {true, 0, "", true, "", "65s exit 0 (normal end) console"},
       {true, 10, "", false, "", "65s exit 10 (connection lost) headless"},
-      {true, 129, "", false, "", "65s exit 129 (ended by signal 1 (SIGHUP)) headless"},
+      // On Windows the console event the door took as SIGHUP.
+      {true, 129, "", false, "",
+       kOnWindows ? "65s exit 129 (console closed) headless"
+                  : "65s exit 129 (ended by signal 1 (SIGHUP)) headless"},
       {true, 7, "", false, "", "65s exit 7 (unknown exit code) headless"},
       {false, 0, "", false, "the caller hung up before the door started",
        "65s no door: the caller hung up before the door started"},

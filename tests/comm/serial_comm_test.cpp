@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,10 +75,17 @@ TEST(SerialDevicePath, PortNumberOneIsTheFirstDevice) {
   EXPECT_EQ(platform::SerialDevicePath(9), "\\\\.\\COM9");
   EXPECT_EQ(platform::SerialDevicePath(255), "\\\\.\\COM255");
 #else
+  unsetenv("DOOR_TEST_SERIAL_DIR");
   EXPECT_EQ(platform::SerialDevicePath(1), "/dev/ttyS0");
   EXPECT_EQ(platform::SerialDevicePath(2), "/dev/ttyS1");
   EXPECT_EQ(platform::SerialDevicePath(9), "/dev/ttyS8");
   EXPECT_EQ(platform::SerialDevicePath(255), "/dev/ttyS254");
+  // The tests' seam: the names resolve in a directory of the test's.
+  setenv("DOOR_TEST_SERIAL_DIR", "/tmp/ports", 1);
+  EXPECT_EQ(platform::SerialDevicePath(9), "/tmp/ports/ttyS8");
+  setenv("DOOR_TEST_SERIAL_DIR", "", 1);  // empty: not set
+  EXPECT_EQ(platform::SerialDevicePath(9), "/dev/ttyS8");
+  unsetenv("DOOR_TEST_SERIAL_DIR");
 #endif
   EXPECT_EQ(platform::SerialDevicePath(0), "");
 }
@@ -219,6 +227,32 @@ TEST_F(SerialLine, ArrivingBytesWakeTheMainThreadsWait) {
   caller.join();
   EXPECT_LT(took, kHangMs / 2);  // woken by the line, not at the wait's end
   EXPECT_EQ(Receive(1), "k");
+}
+
+// The door waits up to a minute when idle: the end of the call must end
+// that wait, whether the port hangs up or only the carrier drops.
+TEST_F(SerialLine, HangUpAndCarrierDropWakeTheMainThreadsWait) {
+  for (const bool hangUp : {true, false}) {
+    ASSERT_TRUE(line_->OpenPort(1, 38400, 8, 'N', 1));
+    ASSERT_TRUE(line_->Carrier());
+    std::thread modem([&] {
+      Pause(50);
+      if (hangUp) {
+        modem_->HangUp();
+      } else {
+        modem_->SetCarrier(false);
+      }
+    });
+    platform::ResetInputWake();
+    const std::int64_t start = platform::MonotonicMs();
+    platform::WaitForInput(kHangMs);
+    const std::int64_t took = platform::MonotonicMs() - start;
+    modem.join();
+    EXPECT_LT(took, kHangMs / 2) << (hangUp ? "hang-up" : "carrier drop");
+    if (!hangUp) { EXPECT_FALSE(line_->Carrier()); }
+    line_->Close();
+    modem_->SetCarrier(true);
+  }
 }
 
 TEST_F(SerialLine, ReadBlockWaitsForTheWholeCount) {

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_port.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -68,14 +69,21 @@ class SerialDoorTest : public DoorTest {
   std::unique_ptr<SerialComm> serial_;
 };
 
+// On the system's clock, so the door's idle wait lasts what it lasts (a
+// headless door's, most of a minute from the start): only the line's wake
+// can end it sooner than the modem's patience.
 TEST_F(SerialDoorTest, CarrierDropWhileWaitingForAKeyEndsWith10) {
   EXPECT_EXIT(
       {
         OpenLine(false);
         if (!CommCarrier()) std::_Exit(3);  // the carrier was there to begin with
+        platform::ClearTestClock();
+        DoorSession.StartTime = DoorSession.LastKeyTime = platform::LocalTimeNow();
         std::thread modem([] {
           std::this_thread::sleep_for(std::chrono::milliseconds(150));
           g_modem->SetCarrier(false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(kHangMs / 2));
+          std::_Exit(4);  // the door slept through the drop
         });
         modem.detach();
         DoorReadKey();

@@ -19,6 +19,7 @@
 #include "comm/dispatch.h"
 #include "comm/serial_comm.h"
 #include "platform/serial.h"
+#include "platform/wait.h"
 #include "support/emulator.h"
 #include "support/fake_serial_port.h"
 #include "support/thread_activity.h"
@@ -194,14 +195,21 @@ TEST_F(PtyLine, NoModemLinesMeansNoCarrierAndNothingBreaks) {
   EXPECT_EQ(line_.GetChar(), '\0');  // no carrier: no waiting either
 }
 
-TEST_F(PtyLine, ClosedMasterLeavesThePortThreadIdle) {
+TEST_F(PtyLine, ClosedMasterWakesTheDoorAndLeavesThePortThreadIdle) {
   const std::vector<int> port =
       ThreadsStartedBy([&] { line_.OpenHandle(platform::LineHandleFromNumber(slave_)); });
   ASSERT_FALSE(port.empty());
+  // The hang-up ends the main thread's wait (the door's, up to a minute
+  // when idle) at once.
+  platform::ResetInputWake();
   close(master_);
   master_ = -1;
-  // A thread that notices the hang-up and then waits wakes a few times; one
-  // that polls a line at its end wakes at every turn.
+  const auto start = Clock::now();
+  platform::WaitForInput(kHangMs);
+  EXPECT_LT(MsSince(start), kHangMs / 2);
+  // A thread that has noticed the hang-up settles into a wait; one that
+  // polls a line at its end wakes at every turn and never settles.
+  ASSERT_TRUE(WaitUntilAsleep(0, port, kHangMs));
   const ThreadActivity activity = WatchThreads(0, port, 400);
   EXPECT_TRUE(Blocks(activity, 5)) << Describe(activity);
   EXPECT_FALSE(line_.CharAvailable());

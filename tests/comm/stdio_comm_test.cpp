@@ -224,9 +224,10 @@ void Queue(StdioComm& comm, const std::string& data) {
   }
 }
 
-// Sooner than the threads' idle heartbeat could notice anything: what
-// happens within this bound was noticed by the wait itself.
-constexpr int kPromptMs = StdioComm::kWakeMs / 2;
+// Far sooner than the threads' idle wait ends: what happens within this
+// bound was noticed by the wait itself.
+constexpr int kPromptMs = 10000;
+static_assert(kPromptMs < StdioComm::kWakeMs / 2);
 
 class StdioLine : public ::testing::TestWithParam<Transport> {
  protected:
@@ -321,14 +322,19 @@ TEST_P(StdioLine, EveryStopFindsTheThreadsFinished) {
   }
 }
 
-// Both threads sleep until there is something to do: over a period the
-// test measures, they wake no more than a few times, and a look at them
-// rarely finds one running.
+// Both threads sleep until there is something to do: once they have
+// settled into their waits after the start and after the line's end, over
+// a period the test measures they wake no more than a few times, and a
+// look at them rarely finds one running.  Only the line's two threads are
+// watched, and only their waits that end count, so neither the test's own
+// threads nor an emulator's slow start on a busy machine can spoil it.
 TEST_P(StdioLine, IdleLineLeavesTheThreadsAsleep) {
   ASSERT_EQ(lineThreads_.size(), 2u);
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity idle = WatchThreads(0, lineThreads_, 400);
   line_.EndInput(GetParam());
   ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity ended = WatchThreads(0, lineThreads_, 400);
   EXPECT_TRUE(Blocks(idle, 5)) << Describe(idle);
   EXPECT_TRUE(Blocks(ended, 5)) << Describe(ended);  // an input at its end reports ready for ever
@@ -359,6 +365,7 @@ TEST_P(StdioStream, MebibyteEachWayArrivesIntact) {
   // for room and loses nothing.
   EXPECT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == StdioComm::kBufferBytes; }, kHangMs));
   // A full queue does not make the reader spin: it waits for the door.
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
   EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
   const std::string got = Take(comm_, data.size(), 30000);

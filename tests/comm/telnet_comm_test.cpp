@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "comm/dispatch.h"
+#include "platform/wait.h"
 #include "support/telnet_peer.h"
 #include "support/thread_activity.h"
 #include "support/waiting.h"
@@ -26,9 +27,10 @@ std::string B(std::initializer_list<int> bytes) {
 
 const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0, 255, 251, 3});
 
-// Sooner than the threads' idle heartbeat could notice anything: what
-// happens within this bound was noticed by the wait itself.
-constexpr int kPromptMs = TelnetComm::kWakeMs / 2;
+// Far sooner than the threads' idle wait ends: what happens within this
+// bound was noticed by the wait itself.
+constexpr int kPromptMs = 10000;
+static_assert(kPromptMs < TelnetComm::kWakeMs / 2);
 
 std::string Escape(const std::string& data) {
   std::string out;
@@ -171,13 +173,24 @@ TEST_F(TelnetLine, Doubled255FromTheCallerArrivesAsOneByte) {
   EXPECT_FALSE(comm_.CharAvailable());
 }
 
+// Whether the main thread's wait (the door's, up to a minute when idle)
+// ends at once after `act`, woken by the line rather than at its end.
+template <typename Act>
+bool WakesTheMainThread(Act act) {
+  platform::ResetInputWake();
+  act();
+  const auto start = Clock::now();
+  platform::WaitForInput(kHangMs);
+  return MsSince(start) < kHangMs / 2;
+}
+
 TEST_F(TelnetLine, PeerCloseDropsTheCarrierPromptly) {
   Open();
   EXPECT_TRUE(comm_.Carrier());
   ReadAfterAnnouncement(0);  // an orderly close: nothing left unread
-  peer_->Close();
-  // Noticed by the reader's wait on the socket, not by its idle heartbeat.
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, TelnetComm::kWakeMs / 2));
+  EXPECT_TRUE(WakesTheMainThread([&] { peer_->Close(); }));
+  // Noticed by the reader's wait on the socket, not at the end of its idle wait.
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   EXPECT_EQ(comm_.GetChar(), '\0');
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
@@ -185,8 +198,9 @@ TEST_F(TelnetLine, PeerCloseDropsTheCarrierPromptly) {
 
 TEST_F(TelnetLine, ResetConnectionIsAReceiveFailure) {
   Open();
-  peer_->Close();  // the announcement is still unread: the close resets
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, TelnetComm::kWakeMs / 2));
+  // The announcement is still unread: the close resets.
+  EXPECT_TRUE(WakesTheMainThread([&] { peer_->Close(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(2), #", 0), 0u) << comm_.ErrorText;
 }
@@ -447,15 +461,18 @@ TEST_F(TelnetLine, PurgeEmptiesTheQueues) {
   EXPECT_EQ(Receive(1), "k");
 }
 
-// Both threads sleep until there is something to do: over a period the
-// test measures, they wake no more than a few times, and a look at them
-// rarely finds one running.
+// Both threads sleep until there is something to do: once they have
+// settled into their waits (after the start, after the close), over a
+// period the test measures they wake no more than a few times, and a look
+// at them rarely finds one running.
 TEST_F(TelnetLine, IdleLineAndClosedLineLeaveTheThreadsAsleep) {
   Open();
   ASSERT_EQ(lineThreads_.size(), 2u);
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity idle = WatchThreads(0, lineThreads_, 400);
   peer_->Close();
   ASSERT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity closed = WatchThreads(0, lineThreads_, 400);
   EXPECT_TRUE(Blocks(idle, 5)) << Describe(idle);
   EXPECT_TRUE(Blocks(closed, 5)) << Describe(closed);
@@ -468,6 +485,7 @@ TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
   // Let the receive queue fill up completely before taking anything.
   ASSERT_TRUE(WaitUntil([&] { return Available() == TelnetComm::kBufferBytes; }, kHangMs));
   // A full queue does not make the reader spin: it waits for the door.
+  ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
   EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
   std::string got;

@@ -1,6 +1,7 @@
 // Both sides of the telnet options: every state of RFC 1143's Q method
 // (with the queue bit) against every event, one row each, for the door's
-// own options and for the peer's.
+// own options and for the peer's; and the brake that holds an option which
+// moves too often, on a clock the test moves.
 #include "comm/telnet_options.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,96 @@ TEST(TelnetRemoteOptions, EveryStateAgainstEveryEvent) {
     EXPECT_EQ(t.Queued(kTtype), r.queued) << "row " << i;
     EXPECT_EQ(t.Offered(kTtype), r.offered) << "row " << i;
     EXPECT_EQ(sent, r.sent) << "row " << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::int64_t g_testNowMs = 0;
+std::int64_t TestNow() { return g_testNowMs; }
+
+class TelnetOptionBrake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_testNowMs = 0;
+    telnet::SetBrakeClockForTest(TestNow);
+  }
+  void TearDown() override { telnet::SetBrakeClockForTest(nullptr); }
+};
+
+// One request: `verb` 'D' (DO) or 'N' (DONT) for `option`, `afterMs` after
+// the one before.
+struct Request {
+  char verb;
+  std::uint8_t option = kEcho;
+  std::int64_t afterMs = 0;
+};
+
+std::vector<Request> Times(int n, const std::vector<Request>& pattern) {
+  std::vector<Request> out;
+  for (int i = 0; i < n; ++i) out.insert(out.end(), pattern.begin(), pattern.end());
+  return out;
+}
+
+std::vector<Request> operator+(std::vector<Request> a, const std::vector<Request>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(TelnetOptionBrake, HoldsAnOptionThatMovesTooOftenAndOnlyThatOne) {
+  constexpr std::uint8_t kBinary = 0;
+  struct Case {
+    const char* name;
+    std::vector<Request> requests;
+    std::size_t answers;  // commands sent back
+    bool held;            // echo, afterwards
+    std::uint32_t ignored;
+    OptionState state;  // echo, afterwards
+  };
+  const Case cases[] = {
+      // Echo on; the peer turns it off and on as fast as it hears back.
+      {"a loop is held after its eighth move, echo as it was", Times(10, {{'N'}, {'D'}}), 8, true,
+       6, OptionState::Yes},
+      {"eight moves in a second are all answered", Times(4, {{'N'}, {'D'}}), 8, false, 0,
+       OptionState::Yes},
+      {"moves spread out are answered for ever", Times(40, {{'N', kEcho, 130}, {'D', kEcho, 130}}),
+       80, false, 0, OptionState::Yes},
+      {"a new window after a second", Times(4, {{'N'}, {'D'}}) + Times(1, {{'N', kEcho, 1000}}), 9,
+       false, 0, OptionState::No},
+      {"confirmations are no moves", Times(50, {{'D'}}), 0, false, 0, OptionState::Yes},
+      {"a refusal asked for again and again", Times(12, {{'D', kNaws}}), 8, false, 4,
+       OptionState::Yes},
+      {"one option held, another still answered",
+       Times(10, {{'N'}, {'D'}}) + Times(1, {{'N', kBinary}, {'D', kBinary}}), 10, true, 6,
+       OptionState::Yes},
+  };
+  for (const Case& c : cases) {
+    LocalOptions t{kEcho, kBinary};
+    std::string ignored;
+    t.Enable(kEcho, ignored);
+    t.ReceivedDo(kEcho, ignored);  // in force: the start of every case
+    t.Enable(kBinary, ignored);
+    t.ReceivedDo(kBinary, ignored);
+    std::string sent;
+    for (const Request& r : c.requests) {
+      g_testNowMs += r.afterMs;
+      if (r.verb == 'D') {
+        t.ReceivedDo(r.option, sent);
+      } else {
+        t.ReceivedDont(r.option, sent);
+      }
+    }
+    EXPECT_EQ(sent.size(), 3 * c.answers) << c.name;
+    EXPECT_EQ(t.Held(kEcho), c.held) << c.name;
+    EXPECT_EQ(t.Ignored(), c.ignored) << c.name;
+    EXPECT_EQ(t.State(kEcho), c.state) << c.name;
+    // The other options go on as before.
+    EXPECT_FALSE(t.Held(kBinary)) << c.name;
+    t.Reset();  // a new line: nothing held
+    EXPECT_FALSE(t.Held(kEcho)) << c.name;
+    EXPECT_EQ(t.Ignored(), 0u) << c.name;
   }
 }
 

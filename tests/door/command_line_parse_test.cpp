@@ -6,6 +6,7 @@
 
 #include "door/command_line.h"
 #include "door/records.h"
+#include "platform/files.h"
 #include "support/command_line_params.h"
 
 namespace {
@@ -35,6 +36,8 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, ReadsTheOptions) {
   const std::string longDir = "/SRV/" + std::string(100, 'X') + "/NODE1";
+  // The system's own, appended where /P ends in neither separator.
+  const std::string kSep(1, platform::PathSeparator());
   const Case cases[] = {
       {{}, 1, false, false, "/bbs/node1/"},
       {{"/N3"}, 3, false, false, "/bbs/node1/"},
@@ -63,12 +66,12 @@ TEST_F(CommandLineTest, ReadsTheOptions) {
       {{"-"}, 1, false, false, "/bbs/node1/"},
       {{""}, 1, false, false, "/bbs/node1/"},
       {{"-PC:\\DOORS\\DROP\\"}, 1, false, false, "C:\\DOORS\\DROP\\"},
-      {{"-p/home/bbs/node2"}, 1, false, false, "/home/bbs/node2/"},
+      {{"-p/home/bbs/node2"}, 1, false, false, "/home/bbs/node2" + kSep},
       {{"/P/home/Bbs/node2/"}, 1, false, false, "/home/Bbs/node2/"},
-      {{"/P"}, 1, false, false, "/"},
-      {{"/P" + longDir}, 1, false, false, longDir + "/"},
-      {{"/P/a", "/P/b"}, 1, false, false, "/b/"},
-      {{"/L", "/N2", "/P/x", "/S"}, 2, true, true, "/x/"},
+      {{"/P"}, 1, false, false, kSep},
+      {{"/P" + longDir}, 1, false, false, longDir + kSep},
+      {{"/P/a", "/P/b"}, 1, false, false, "/b" + kSep},
+      {{"/L", "/N2", "/P/x", "/S"}, 2, true, true, "/x" + kSep},
   };
   for (const Case& c : cases) {
     DoorSettings.DropFilePath = "/bbs/node1/";
@@ -90,7 +93,7 @@ TEST_F(CommandLineTest, ClearsLocalModeAndAppendsTheSeparator) {
   Parse({"/N2"});
   EXPECT_FALSE(DoorSession.LocalMode);
   EXPECT_FALSE(DoorSession.LocalRequested);
-  EXPECT_EQ(DoorSettings.DropFilePath, "/bbs/node1/");
+  EXPECT_EQ(DoorSettings.DropFilePath, std::string("/bbs/node1") + platform::PathSeparator());
 }
 
 TEST_F(CommandLineTest, LooksAtTheFirst15ParametersOnly) {

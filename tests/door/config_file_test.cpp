@@ -8,6 +8,7 @@
 
 #include "door/config_file.h"
 #include "door/records.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "screen/console_model.h"
 #include "screen/console_window.h"
@@ -85,18 +86,20 @@ struct LinesCase {
 
 TEST(ParseConfigText, TakesTheLinesAsTheyStand) {
   const std::string longDir = "/srv/" + std::string(120, 'd') + "/node1";
+  // The system's own, appended where the line ends in neither separator.
+  const std::string sep(1, platform::PathSeparator());
   const LinesCase cases[] = {
-      {"directory without separator", "3\n/bbs/drop\nS\nB\n", "/bbs/drop/", "S", "B"},
+      {"directory without separator", "3\n/bbs/drop\nS\nB\n", "/bbs/drop" + sep, "S", "B"},
       {"directory with separator", "3\n/bbs/drop/\nS\nB\n", "/bbs/drop/", "S", "B"},
       {"backslash left as it is", "3\nC:\\DROP\\\nS\nB\n", "C:\\DROP\\", "S", "B"},
-      {"empty directory", "3\n\nS\nB\n", "/", "S", "B"},
-      {"long directory kept whole", "3\n" + longDir + "\nS\nB\n", longDir + "/", "S", "B"},
-      {"spaces kept", "3\n /d \n  Ann  \n Board \n", " /d /", "  Ann  ", " Board "},
-      {"CR LF removed", "3\r\n/d\r\nAnn\r\nBoard\r\n", "/d/", "Ann", "Board"},
-      {"semicolon is no comment", "3\n/d\n; sysop\n# board\n", "/d/", "; sysop", "# board"},
+      {"empty directory", "3\n\nS\nB\n", sep, "S", "B"},
+      {"long directory kept whole", "3\n" + longDir + "\nS\nB\n", longDir + sep, "S", "B"},
+      {"spaces kept", "3\n /d \n  Ann  \n Board \n", " /d " + sep, "  Ann  ", " Board "},
+      {"CR LF removed", "3\r\n/d\r\nAnn\r\nBoard\r\n", "/d" + sep, "Ann", "Board"},
+      {"semicolon is no comment", "3\n/d\n; sysop\n# board\n", "/d" + sep, "; sysop", "# board"},
       {"line cut at 60", "3\n/d\n" + std::string(100, 's') + "\n" + std::string(70, 'b') + "\n",
-       "/d/", std::string(60, 's'), std::string(60, 'b')},
-      {"binary bytes", std::string("3\n/d\nA\0\xFF\x01\nB\x7F\n", 13), "/d/",
+       "/d" + sep, std::string(60, 's'), std::string(60, 'b')},
+      {"binary bytes", std::string("3\n/d\nA\0\xFF\x01\nB\x7F\n", 13), "/d" + sep,
        std::string("A\0\xFF\x01", 4), "B\x7F"},
   };
   for (const LinesCase& c : cases) {
@@ -135,11 +138,12 @@ TEST_F(ConfigFileTest, StoresTheFieldsWithTheirCapacities) {
   WriteConfig("4\r\n/home/bbs/node1\r\n" + sysop + "\r\n" + board + "\r\n");
   ConfigLines lines = ReadConfigFile();
   EXPECT_EQ(DoorSettings.DropType, DropDoor32);
-  EXPECT_EQ(DoorSettings.DropFilePath, "/home/bbs/node1/");
+  const std::string dir = std::string("/home/bbs/node1") + platform::PathSeparator();
+  EXPECT_EQ(DoorSettings.DropFilePath, dir);
   EXPECT_EQ(DoorSettings.SysopName, std::string(30, 'S'));
   EXPECT_EQ(DoorSettings.BbsName, std::string(40, 'B'));
   EXPECT_EQ(lines.DropKind, "4");
-  EXPECT_EQ(lines.DropDir, "/home/bbs/node1/");
+  EXPECT_EQ(lines.DropDir, dir);
   EXPECT_EQ(lines.SysopName, sysop);
   EXPECT_EQ(lines.BbsName, board);
 }
@@ -148,7 +152,7 @@ TEST_F(ConfigFileTest, ReadsTheSampleConfiguration) {
   fs::copy_file(fs::path(DOOR_SOURCE_DIR) / "sample" / "ansi.cfg", DoorSettings.ConfigFileName);
   ReadConfigFile();
   EXPECT_EQ(DoorSettings.DropType, DropDoor32);
-  EXPECT_EQ(DoorSettings.DropFilePath, "/home/bbs/node1/");
+  EXPECT_EQ(DoorSettings.DropFilePath, std::string("/home/bbs/node1") + platform::PathSeparator());
   EXPECT_EQ(DoorSettings.SysopName, "SysOp");
   EXPECT_EQ(DoorSettings.BbsName, "The Test BBS");
 }

@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "comm/telnet_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
 #include "support/telnet_door.h"
@@ -37,8 +36,9 @@ using namespace std::string_literals;
 
 constexpr int kWaitMs = kHangMs;
 // A door whose line is gone notices it in its waits on the socket, long
-// before the line threads' idle heartbeat would.
-constexpr int kExitAfterLossMs = TelnetComm::kWakeMs / 2;
+// before the line threads' idle wait or the door's own (up to a minute)
+// would end.
+constexpr int kExitAfterLossMs = 10000;
 
 using expected::kMenuEnd;
 using expected::kPause;

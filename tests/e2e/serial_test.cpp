@@ -1,15 +1,20 @@
-// The built door on a serial line it has to open itself: a DOOR.SYS that
-// names a port this machine cannot open ends the door with the fossil
-// message and exit code 5.
+// The built door on a serial line it has to open itself (DOOR.SYS names
+// COM9), never a real port: the port names resolve in a directory the test
+// gives the door.  A port that is not there ends the door with the fossil
+// message and exit code 5; a pseudo-terminal there is opened and used.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "support/door_process.h"
+#include "support/expected_bytes.h"
 #include "support/waiting.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,24 +27,35 @@ std::string DoorSys(const std::string& port, const std::string& speed) {
   return text + "60\r\n";
 }
 
-TEST(SerialE2E, PortThatCannotBeOpenedEndsWithTheFossilMessageAndCode5) {
-  // COM9 is /dev/ttyS8: missing here, or present without a UART behind it.
-  const int fd = open("/dev/ttyS8", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  const int openError = errno;
-  if (fd >= 0) {
-    close(fd);
-    GTEST_SKIP() << "/dev/ttyS8 is a working serial port on this machine";
-  }
-  ASSERT_TRUE(openError == ENOENT || openError == EIO || openError == ENXIO || openError == ENODEV)
-      << openError;
-
+TEST(SerialE2E, PortThatIsNotThereEndsWithTheFossilMessageAndCode5) {
   DoorInstall door("3\nnode\nSysop Name\nTest Board\n");
   door.WriteFile("node/DOOR.SYS", DoorSys("COM9:", "38400"));
-  const DoorStart start;
+  DoorStart start;  // the door's ports resolve in a directory that does not exist
   DoorProcess p(door, start);
   EXPECT_EQ(p.Wait(kExitWaitMs), 5) << p.StdErr();
   EXPECT_NE(p.StdErr().find("% error initializing fossil driver!"), std::string::npos)
       << p.StdErr();
+}
+
+TEST(SerialE2E, PseudoTerminalAsTheNamedPortIsOpenedAndUsed) {
+  DoorInstall door("3\nnode\nSysop Name\nTest Board\n");
+  door.WriteFile("node/DOOR.SYS", DoorSys("COM9:", "38400"));
+  const int modem = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(modem, 0);
+  ASSERT_EQ(grantpt(modem), 0);
+  ASSERT_EQ(unlockpt(modem), 0);
+  const std::string ports = door.Dir() + "ports";
+  fs::create_directories(ports);
+  fs::create_symlink(ptsname(modem), ports + "/ttyS8");  // COM9
+  DoorStart start;
+  start.serialDir = ports;
+  DoorProcess p(door, start);
+  // The menu reaches the modem; a pseudo-terminal has no carrier, so the
+  // door ends as when the caller's modem hangs up.
+  EXPECT_EQ(ReadUntil(modem, expected::kMenuEnd, kExitWaitMs), expected::kMenu);
+  EXPECT_EQ(p.Wait(kExitWaitMs), 10) << p.StdErr();
+  EXPECT_NE(p.StdErr().find("carrier dropped"), std::string::npos) << p.StdErr();
+  close(modem);
 }
 
 }  // namespace

@@ -223,6 +223,33 @@ TEST(ServeE2E, RawHandsTheSocketOverWithNothingBeforeTheDoor) {
   EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
 }
 
+// A client that acknowledges acknowledgements and turns echo off and on
+// (IAC DONT ECHO, IAC DO ECHO), at the board's login and again at the
+// door: each must stop answering within a few rounds, after a few dozen
+// bytes, and the door then serves the caller's keys.
+TEST(ServeE2E, APeerThatAcknowledgesAcknowledgementsIsHeldByBoardAndDoor) {
+  Serve serve({.extra = {"--once"}});
+  ASSERT_GT(serve.Port(), 0);
+  TelnetPeer peer = TelnetPeer::Connect(serve.Port());
+  ASSERT_TRUE(peer.Connected());
+  const std::string offer = "\xff\xfb\x01\xff\xfb\x03";  // WILL ECHO, WILL SGA
+  ASSERT_EQ(peer.ReadUntil(offer, kHangMs), offer);
+  const std::string toggle = "\xff\xfe\x01\xff\xfd\x01";  // DONT ECHO, DO ECHO
+  const Acknowledged board = AcknowledgeEverything(peer, offer, toggle, 50, kHangMs);
+  EXPECT_TRUE(board.quiet) << board.rounds << " rounds, " << board.commandBytes << " bytes";
+  EXPECT_LE(board.commandBytes, 90u);
+  // The caller is quiet: the board hands the call to the door.
+  const std::string start = peer.ReadUntil(kMenuEnd, kHangMs);
+  ASSERT_NE(start.find(kMenuEnd), std::string::npos) << start;
+  const Acknowledged door = AcknowledgeEverything(peer, start, toggle, 50, kHangMs);
+  EXPECT_TRUE(door.quiet) << door.rounds << " rounds, " << door.commandBytes << " bytes";
+  EXPECT_LE(door.commandBytes, 90u);
+  ASSERT_TRUE(peer.Send("x"));
+  EXPECT_EQ(peer.ReadUntil(kMenuEnd, kHangMs), expected::kMenuAgain);
+  ASSERT_TRUE(peer.Send("9"));
+  EXPECT_EQ(serve.Process().Wait(kHangMs), 0);
+}
+
 // Callers at once: every one gets the menu and its own node, each call
 // ends in one log line, and the terminal doorserve runs on is the console
 // of one door only.

@@ -35,7 +35,7 @@ TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
        "",
        {},
        1,
-       "% unable to find ansi.cfg!\n  looked for it beside the door, as /"},
+       "% unable to find ansi.cfg!\n  no ansi.cfg beside the door: looked for /"},
       {"three lines",
        "4\n/tmp\nSysop\n",
        {},

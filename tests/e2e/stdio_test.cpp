@@ -15,7 +15,6 @@
 #include <ostream>
 #include <string>
 
-#include "comm/stdio_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
 #include "support/stdio_drop_file.h"
@@ -25,8 +24,9 @@ namespace {
 
 constexpr int kWaitMs = kHangMs;
 // A door whose caller has gone notices it in its waits on the line, long
-// before the line threads' idle heartbeat would.
-constexpr int kExitAfterLossMs = StdioComm::kWakeMs / 2;
+// before the line threads' idle wait or the door's own (up to a minute)
+// would end.
+constexpr int kExitAfterLossMs = 10000;
 using namespace std::string_literals;
 
 using expected::kAnsiScreen;

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "comm/telnet_comm.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
 #include "support/telnet_door.h"
+#include "support/telnet_peer.h"
 #include "support/waiting.h"
 
 namespace {
 
 constexpr int kWaitMs = kHangMs;
 // A door whose caller has gone notices it in its waits on the socket, long
-// before the line threads' idle heartbeat would.
-constexpr int kExitAfterLossMs = TelnetComm::kWakeMs / 2;
+// before the line threads' idle wait or the door's own (up to a minute)
+// would end.
+constexpr int kExitAfterLossMs = 10000;
 using namespace std::string_literals;
 using expected::kAnsiScreen;
 using expected::kMenuAgain;
@@ -39,9 +40,10 @@ std::string Cmd(int verb, int option) {
 }
 
 // A request nobody offers, sent after each step: its refusal marks the point
-// up to which the door has answered everything it read.
-const std::string kProbe = Cmd(kDo, 99);
-const std::string kProbeAnswer = Cmd(kWont, 99);
+// up to which the door has answered everything it read.  Each step asks
+// for another option: one asked for again and again soon goes unanswered.
+std::string Probe(int step) { return Cmd(kDo, 99 + step); }
+std::string ProbeAnswer(int step) { return Cmd(kWont, 99 + step); }
 
 // TCP_NODELAY of a socket (the board's end shares the door's socket).
 bool NoDelay(int fd) {
@@ -94,8 +96,9 @@ TEST(TelnetE2E, NegotiationKeepsEachOptionsStateAndNeverLoops) {
   TelnetDoor door;
   ASSERT_EQ(door.ReadToMenu(), kAnnouncements + kMenuFirst);
   for (const Step& step : steps) {
-    SendAll(door.Caller(), step.request + kProbe);
-    EXPECT_EQ(ReadUntil(door.Caller(), kProbeAnswer, kHangMs), step.answer + kProbeAnswer)
+    const int n = static_cast<int>(&step - steps.data());
+    SendAll(door.Caller(), step.request + Probe(n));
+    EXPECT_EQ(ReadUntil(door.Caller(), ProbeAnswer(n), kHangMs), step.answer + ProbeAnswer(n))
         << step.what;
   }
   // None of it was a key: the next key is the first the menu sees.
@@ -117,10 +120,10 @@ TEST(TelnetE2E, AnAcknowledgingPeerFallsSilentWithinAFewExchanges) {
   int exchanges = 0;
   while (!reply.empty() && exchanges < 10) {
     ++exchanges;
-    SendAll(door.Caller(), reply + kProbe);
-    const std::string got = ReadUntil(door.Caller(), kProbeAnswer, kHangMs);
-    ASSERT_GE(got.size(), kProbeAnswer.size()) << "no answer to the probe";
-    const std::string commands = got.substr(0, got.size() - kProbeAnswer.size());
+    SendAll(door.Caller(), reply + Probe(exchanges));
+    const std::string got = ReadUntil(door.Caller(), ProbeAnswer(exchanges), kHangMs);
+    ASSERT_GE(got.size(), ProbeAnswer(exchanges).size()) << "no answer to the probe";
+    const std::string commands = got.substr(0, got.size() - ProbeAnswer(exchanges).size());
     ASSERT_EQ(commands.size() % 3, 0u);
     reply.clear();
     for (std::size_t i = 0; i < commands.size(); i += 3) {
@@ -131,6 +134,25 @@ TEST(TelnetE2E, AnAcknowledgingPeerFallsSilentWithinAFewExchanges) {
   }
   EXPECT_LE(exchanges, 2);
   SendAll(door.Caller(), "9");
+  EXPECT_EQ(door.Process().Wait(kHangMs), 0);
+}
+
+// A client that acknowledges acknowledgements and then turns echo off and
+// on (IAC DONT ECHO, IAC DO ECHO): each WONT and WILL the door answers with
+// comes back as DONT and DO, a new request, for as long as the call lasts
+// unless the door stops answering.  It must fall silent within a few
+// rounds, after a few dozen bytes, and go on serving keys.
+TEST(TelnetE2E, APeerThatAcknowledgesAcknowledgementsIsHeldAndTheDoorGoesOn) {
+  TelnetDoor door;
+  ASSERT_EQ(door.ReadToMenu(), kAnnouncements + kMenuFirst);
+  TelnetPeer caller(DuplicateDescriptor(door.Caller()));
+  const Acknowledged a = AcknowledgeEverything(caller, kAnnouncements,
+                                               Cmd(kDont, kEcho) + Cmd(kDo, kEcho), 50, kHangMs);
+  EXPECT_TRUE(a.quiet) << a.rounds << " rounds, " << a.commandBytes << " bytes of commands";
+  EXPECT_LE(a.commandBytes, 90u);
+  ASSERT_TRUE(caller.Send("x"));
+  EXPECT_EQ(caller.ReadUntil(kMenuEnd, kHangMs), kMenuAgain);
+  ASSERT_TRUE(caller.Send("9"));
   EXPECT_EQ(door.Process().Wait(kHangMs), 0);
 }
 

@@ -1,11 +1,13 @@
 // Fuzz target for the telnet byte rules.  Any received stream, cut into
 // receives anywhere, must filter exactly as the unsplit stream does and never
-// grow; escaping any data into any room must never split a doubled 255 or
-// write past the room, and filtering the escaped bytes gives the data back,
-// each Enter (CR NUL, CR LF) as its CR alone.  While the door asks about
-// the caller's terminal, the answers are still whole commands (and the
-// names' SEND, one more than the names at most), and what was told stays
-// within its bounds, whole or split alike.
+// grow; no option is answered more often than its brake allows in the time
+// the stream took; escaping any data into any room must never split a
+// doubled 255 or write past the room, and filtering the escaped bytes gives
+// the data back, each Enter (CR NUL, CR LF) as its CR alone.  While the
+// door asks about the caller's terminal, the answers are still whole
+// commands (and the names' SEND, one more than the names at most), and
+// what was told stays within its bounds, whole or split alike.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +18,19 @@
 
 namespace {
 
+using telnet::OptionBrakes;
+
+// The brakes' clock: each reading is g_stepMs later than the one before
+// (0: the whole stream arrives in one instant), from 0 at every filter's
+// start, so the whole and the split stream see the same times.
+std::int64_t g_stepMs = 0;
+std::int64_t g_nowMs = 0;
+std::int64_t FuzzClock() { return g_nowMs += g_stepMs; }
+
 struct Result {
   std::vector<std::uint8_t> data;
   std::string answers;
+  std::int64_t elapsedMs = 0;  // on the brakes' clock
   TerminalTold told;
 };
 
@@ -26,6 +38,7 @@ struct Result {
 // `ask`, after the door has asked about the caller's terminal.
 Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std::size_t>& cuts,
               bool ask = false) {
+  g_nowMs = 0;
   telnet::ReceiveFilter filter;
   Result r;
   if (ask) filter.AskTerminal(r.answers);
@@ -46,6 +59,7 @@ Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std
     r.data.insert(r.data.end(), piece.begin(), piece.begin() + static_cast<long>(kept));
     at += n;
   }
+  r.elapsedMs = g_nowMs;
   r.told = filter.Told();
   return r;
 }
@@ -82,10 +96,18 @@ std::vector<std::uint8_t> EnterAsCr(const std::uint8_t* bytes, std::size_t size)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  telnet::SetBrakeClockForTest(FuzzClock);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the receive sizes and the escaping room.
+  // The first byte picks the receive sizes, the escaping room, how fast
+  // the brakes' clock runs and (0x80) a door that asks about the caller's
+  // terminal as well.
   const std::uint8_t control = data[0];
+  g_stepMs = (control & 0x40) != 0 ? (control % 8) * 50 : 0;
   const std::uint8_t* stream = data + 1;
   const std::size_t length = size - 1;
 
@@ -99,14 +121,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(whole.answers == split.answers);
   Check(whole.data.size() <= length);
   Check(whole.answers.size() % 3 == 0);
+  std::array<std::size_t, 256> answered{};
   for (std::size_t i = 0; i < whole.answers.size(); i += 3) {
     Check(static_cast<std::uint8_t>(whole.answers[i]) == telnet::kIac);
     const auto verb = static_cast<std::uint8_t>(whole.answers[i + 1]);
     Check(verb == telnet::kWill || verb == telnet::kWont);
+    ++answered[static_cast<std::uint8_t>(whole.answers[i + 2])];
+  }
+  // Each brake window that began while the stream came allows its moves,
+  // and no more: one instant is one window.
+  const std::int64_t windows = 1 + whole.elapsedMs / OptionBrakes::kMovesWindowMs;
+  for (const std::size_t n : answered) {
+    Check(static_cast<std::int64_t>(n) <= OptionBrakes::kMovesAllowed * windows);
   }
 
   // The same stream from a client the door asks about its terminal.
-  if ((control & 0x40) != 0) {
+  if ((control & 0x80) != 0) {
     const Result asked = Filter(stream, length, {}, true);
     const Result askedSplit = Filter(stream, length, cuts, true);
     Check(asked.data == askedSplit.data && asked.answers == askedSplit.answers);

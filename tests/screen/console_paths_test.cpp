@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files.h"
 #include "screen/console_paths.h"
 
 namespace {
@@ -37,6 +38,21 @@ TEST(SplitPathTest, DirectoryNameAndExtension) {
   }
 }
 
+TEST(WithDirectorySeparatorTest, EndsInASeparatorReadyForAName) {
+  const std::string sep(1, platform::PathSeparator());
+  struct Case {
+    std::string dir, with;
+  };
+  const Case cases[] = {
+      {"/bbs/node1", "/bbs/node1" + sep},
+      {"/bbs/node1/", "/bbs/node1/"},
+      {"C:\\BBS\\NODE1\\", "C:\\BBS\\NODE1\\"},
+      {"\\\\?\\C:\\BBS\\NODE1", "\\\\?\\C:\\BBS\\NODE1" + sep},
+      {"", sep},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithDirectorySeparator(c.dir), c.with) << c.dir;
+}
+
 class SearchFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +74,9 @@ TEST_F(SearchFileTest, FindsTheNameItselfOrInTheListedDirectories) {
   EXPECT_EQ(SearchFile(root_ + "/TOP.CFG", ""), root_ + "/top.cfg");  // letter case forgiven
   EXPECT_EQ(SearchFile(root_ + "/two", ""), root_ + "/two");          // a directory counts
   EXPECT_EQ(SearchFile("DOOR32.SYS", root_ + "/one;" + root_ + "/two/"), root_ + "/two/door32.sys");
-  EXPECT_EQ(SearchFile("door32.sys", ";;" + root_ + "/two"), root_ + "/two/door32.sys");
+  // A listed directory without its separator gets the system's own.
+  EXPECT_EQ(SearchFile("door32.sys", ";;" + root_ + "/two"),
+            root_ + "/two" + platform::PathSeparator() + "door32.sys");
   EXPECT_EQ(SearchFile("missing.sys", root_ + "/one;" + root_ + "/two"), "");
   EXPECT_EQ(SearchFile(root_ + "/none", ""), "");
   EXPECT_EQ(SearchFile("", root_), "");

@@ -30,6 +30,14 @@ fs::path FreshDirectory() {
   }
 }
 
+// `path` as the system takes it at any length: on Windows "\\?\" and the
+// whole path (which the standard library does not add itself), elsewhere
+// as it is.
+fs::path LongForm(const fs::path& path) {
+  if (fs::path::preferred_separator != '\\') return path;
+  return fs::path(L"\\\\?\\" + fs::absolute(path).make_preferred().wstring());
+}
+
 // A directory as the door's /P option and ansi.cfg give it: with its
 // separator at the end.
 std::string WithSeparator(const fs::path& dir) {
@@ -122,11 +130,11 @@ ProgramCopy::ProgramCopy(const std::string& name) : dir_(FreshDirectory()) {
 
 ProgramCopy::~ProgramCopy() {
   std::error_code ec;
-  fs::remove_all(dir_, ec);
+  fs::remove_all(LongForm(dir_), ec);
 }
 
 void ProgramCopy::WriteFile(const std::string& relative, const std::string& bytes) const {
-  const fs::path path = dir_ / relative;
+  const fs::path path = LongForm(dir_ / relative);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   std::ofstream(path, std::ios::binary) << bytes;
@@ -142,8 +150,8 @@ std::string ReadWholeFile(const fs::path& path) {
 BoardDoor::BoardDoor(const BoardDoorSetup& setup) : install_("ansi") {
   ConnectOnLoopback(caller_, board_);
 
-  const fs::path node = install_.Dir() / "node1";
-  fs::create_directories(node);
+  const fs::path node = install_.Dir() / setup.node;
+  fs::create_directories(LongForm(node));
   if (setup.writeConfig) {
     install_.WriteFile("ansi.cfg", "4\n" + WithSeparator(node) + "\nSysOp\nThe Test BBS\n");
   }
@@ -151,14 +159,15 @@ BoardDoor::BoardDoor(const BoardDoorSetup& setup) : install_("ansi") {
                                   ? platform::LineHandleNumber(platform::AsLine(board_.Handle()))
                                   : setup.handle;
   if (setup.writeDropFile) {
-    install_.WriteFile("node1/door32.sys", "2\n" + std::to_string(handle) +
-                                               "\n38400\nThe Test BBS 1.0\n1\nTest Caller\n"
-                                               "Test Caller\n100\n" +
-                                               std::to_string(setup.minutes) + "\n1\n1\n");
+    install_.WriteFile(setup.node + "/door32.sys", "2\n" + std::to_string(handle) +
+                                                       "\n38400\nThe Test BBS 1.0\n1\nTest Caller\n"
+                                                       "Test Caller\n100\n" +
+                                                       std::to_string(setup.minutes) + "\n1\n1\n");
   }
   platform::SpawnRequest request;
   request.path = install_.Program().string();
-  request.args = {"/N1", "/P" + WithSeparator(node)};
+  const std::string dropDir = setup.longPath ? LongForm(node).string() : WithSeparator(node);
+  request.args = {"/N1", "/P" + dropDir};
   request.keepSocket = board_.Handle();
   request.outputPath = (install_.Dir() / "output.txt").string();
   request.detached = true;

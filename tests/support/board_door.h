@@ -79,6 +79,11 @@ struct BoardDoorSetup {
   std::int64_t handle = -2;
   bool writeConfig = true;    // ansi.cfg beside the door
   bool writeDropFile = true;  // door32.sys in the node directory
+  // The node directory, below the door's own.
+  std::string node = "node1";
+  // /P names it as a path of any length is named (on Windows "\\?\" and the
+  // whole path) and without a separator at its end; else as it is, with one.
+  bool longPath = false;
 };
 
 class BoardDoor {

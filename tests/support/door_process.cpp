@@ -93,6 +93,20 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
   // any); others, such as a telnet client, are this machine's own.
   if (argv.front().rfind(DOOR_BINARY_DIR, 0) == 0) argv = UnderEmulator(std::move(argv));
   std::string cwd = start.cwd.empty() ? install.Dir() : start.cwd;
+  // The environment is made before the fork: the child only execs.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "DOOR_TEST_SERIAL_DIR=", 21) != 0) environment.emplace_back(*e);
+  }
+  environment.push_back("DOOR_TEST_SERIAL_DIR=" + (start.serialDir.empty()
+                                                       ? install.Dir() + "no-serial-ports"
+                                                       : start.serialDir));
+  std::vector<char*> cenv;
+  for (std::string& e : environment) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
 
   started_ = std::chrono::steady_clock::now();
   pid_ = fork();
@@ -112,10 +126,7 @@ DoorProcess::DoorProcess(const DoorInstall& install, const DoorStart& start)
       fcntl(start.inheritFd, F_SETFD, flags & ~FD_CLOEXEC);
     }
     if (chdir(cwd.c_str()) != 0) _exit(121);
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    execv(cargv[0], cargv.data());
+    execve(cargv[0], cargv.data(), cenv.data());
     _exit(120);
   }
   close(errPipe[1]);

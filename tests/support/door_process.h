@@ -51,6 +51,11 @@ struct DoorStart {
   // Another program in the door's place (the board stand-in, a telnet
   // client), started the same way.
   std::string program;
+  // Where the door's serial port names resolve (COM1 is ttyS0 there): a
+  // directory of pseudo-terminals a test made.  By default a directory
+  // that does not exist, so that no door a test starts, and no door that a
+  // program a test starts starts, ever opens a real serial port.
+  std::string serialDir;
 };
 
 // A running door.  Exit status: the exit code, or -N when signal N ended it.

@@ -57,8 +57,12 @@ void FakeSerialPort::HangUp() {
 }
 
 void FakeSerialPort::SetCarrier(bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  carrier_ = on;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    carrierChanged_ = carrierChanged_ || carrier_ != on;
+    carrier_ = on;
+  }
+  Kick();
 }
 
 void FakeSerialPort::SetOtherLines(int lines) {
@@ -251,6 +255,10 @@ int FakeSerialPort::Wait(bool forRead, bool forWrite, const platform::Event* fir
         if (hungUp_) mask |= platform::kPortGone;
         if (forRead && !input_.empty()) mask |= platform::kPortReadable;
         if (forWrite && writeRoom_ != 0) mask |= platform::kPortWritable;
+      }
+      if (usable_ && forRead && carrierChanged_) {
+        mask |= platform::kPortCarrierChanged;
+        carrierChanged_ = false;
       }
     }
     if (first != nullptr && first->IsSet()) mask |= platform::kFirstEventSet;

@@ -44,6 +44,8 @@ class FakeSerialPort : public platform::SerialPort {
   void FailWrites(int error);
   // The port hangs up: it reports itself gone, reads fail.
   void HangUp();
+  // The carrier comes or goes; a port watched for reading reports the
+  // change, as a Windows port does.
   void SetCarrier(bool on);
   // Other modem lines (platform::kModem* mask, the carrier excepted).
   void SetOtherLines(int lines);
@@ -100,6 +102,7 @@ class FakeSerialPort : public platform::SerialPort {
   int writeError_ = 0;
   bool hungUp_ = false;
   bool carrier_ = true;
+  bool carrierChanged_ = false;  // since the last Wait that reported it
   int otherLines_ = 0;
   bool modemFails_ = false;
   int openError_ = 0;

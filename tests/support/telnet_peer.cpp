@@ -191,6 +191,54 @@ std::string UnescapeTelnet(const std::string& wire) {
   return out;
 }
 
+Acknowledged AcknowledgeEverything(TelnetPeer& peer, const std::string& heard,
+                                   const std::string& opening, int maxRounds, int ms) {
+  // Probes are options 100 and up, one per round, so that no probe's option
+  // is ever asked for often enough to matter.
+  constexpr int kFirstProbe = 100;
+  Acknowledged result;
+  std::string commands = heard;
+  std::string extra = opening;
+  while (result.rounds < maxRounds) {
+    std::string reply;
+    for (std::size_t i = 0; i + 2 < commands.size(); ++i) {
+      if (static_cast<unsigned char>(commands[i]) != 255) continue;
+      const auto verb = static_cast<unsigned char>(commands[i + 1]);
+      if (verb == 255) {
+        ++i;  // a data byte 255
+        continue;
+      }
+      if (verb == 251) reply += std::string("\xff\xfd") + commands[i + 2];
+      if (verb == 252) reply += std::string("\xff\xfe") + commands[i + 2];
+      if (verb >= 251 && verb <= 254) i += 2;
+    }
+    if (reply.empty() && extra.empty() && result.rounds > 0) {
+      result.quiet = true;
+      break;
+    }
+    const char probe = static_cast<char>(kFirstProbe + result.rounds);
+    ++result.rounds;
+    if (!peer.Send(reply + extra + "\xff\xfd" + probe, ms)) break;
+    extra.clear();
+    const std::string refusal = std::string("\xff\xfc") + probe;
+    commands = peer.ReadUntil(refusal, ms);
+    if (commands.size() < refusal.size() ||
+        commands.compare(commands.size() - refusal.size(), refusal.size(), refusal) != 0) {
+      break;
+    }
+    commands.resize(commands.size() - refusal.size());
+    for (std::size_t i = 0; i + 2 < commands.size(); ++i) {
+      const auto b = static_cast<unsigned char>(commands[i]);
+      const auto verb = static_cast<unsigned char>(commands[i + 1]);
+      if (b == 255 && verb >= 251 && verb <= 254) {
+        result.commandBytes += 3;
+        i += 2;
+      }
+    }
+  }
+  return result;
+}
+
 std::pair<int, int> MakePipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");

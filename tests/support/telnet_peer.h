@@ -54,6 +54,24 @@ class TelnetPeer {
   std::string pending_;
 };
 
+// A caller's client that acknowledges acknowledgements: it answers every
+// WILL with DO and every WONT with DONT, whoever began the exchange, so a
+// side that takes those answers for new requests and answers them again
+// never hears the end of it.  It plays in rounds: it sends the answers to
+// the commands in `heard` (what came before the first round), then
+// `opening`, then a probe (DO of an option nobody offers, another each
+// round), and reads up to the probe's refusal; the next round answers what
+// came before it.  It ends after a round that brought nothing to answer,
+// or after `maxRounds` rounds, or when a probe is not refused within `ms`.
+struct Acknowledged {
+  int rounds = 0;
+  bool quiet = false;  // the last round brought nothing to answer
+  std::size_t commandBytes =
+      0;  // option commands received in the rounds, refusals of probes left out
+};
+Acknowledged AcknowledgeEverything(TelnetPeer& peer, const std::string& heard,
+                                   const std::string& opening, int maxRounds, int ms);
+
 // Two connected TCP descriptors on 127.0.0.1: first the door's end, then the
 // caller's.  `bufferBytes` > 0 makes both sides' socket buffers small (for
 // back-pressure tests); `noDelay` makes both ends send at once

@@ -16,19 +16,20 @@ std::string TaskDir(int pid) {
   return "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/task/";
 }
 
-// Voluntary plus involuntary context switches of one thread; -1 when gone.
+// The wake-ups of one thread: its voluntary context switches, one for each
+// wait of its that ended; -1 when gone.  Its involuntary ones are left out:
+// those are a running thread made to give way, which a busy machine or an
+// emulator (whose threads run long translating code) makes plenty of, and
+// a thread asleep in its wait never has.
 long Switches(int pid, int tid) {
   std::ifstream in(TaskDir(pid) + std::to_string(tid) + "/status");
   if (!in) return -1;
-  long total = 0;
+  const std::string field = "voluntary_ctxt_switches:";
   std::string line;
   while (std::getline(in, line)) {
-    for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
-      const std::string f = field;
-      if (line.compare(0, f.size(), f) == 0) total += std::stol(line.substr(f.size()));
-    }
+    if (line.compare(0, field.size(), field) == 0) return std::stol(line.substr(field.size()));
   }
-  return total;
+  return 0;
 }
 
 // The one-letter state of one thread ('R' running or runnable, 'S' asleep,
@@ -101,6 +102,16 @@ ThreadActivity WatchThreads(int pid, const std::vector<int>& tids, int ms) {
 }
 
 ThreadActivity WatchProcess(int pid, int ms) { return WatchThreads(pid, ThreadIds(pid), ms); }
+
+bool WaitUntilAsleep(int pid, const std::vector<int>& tids, int ms) {
+  constexpr int kSettledLookMs = 50;
+  const long long begin = NowMs();
+  while (NowMs() - begin < ms) {
+    const ThreadActivity look = WatchThreads(pid, tids, kSettledLookMs);
+    if (look.wakeups == 0 && look.runningLooks == 0) return true;
+  }
+  return false;
+}
 
 bool Blocks(const ThreadActivity& activity, long maxWakeups) {
   return activity.wakeups <= maxWakeups && activity.runningLooks * 4 <= activity.samples;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -76,13 +75,16 @@ TEST(TextFile, EachLineHasItsOwnCapacity) {
   EXPECT_TRUE(file.AtEnd());
 }
 
-// A scratch directory of this test's own.
+// A scratch directory of this test's own, in the build directory and named
+// after the test: a death test's child that runs the test again (the
+// threadsafe style) makes the same one, which the parent then removes.
 class FilesOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetScreenForTest();
-    std::random_device random;
-    dir_ = fs::path(::testing::TempDir()) / ("files_test_" + std::to_string(random()));
+    dir_ = fs::path(DOOR_BINARY_DIR) / "h4-tmp" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

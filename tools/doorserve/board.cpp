@@ -426,7 +426,7 @@ void Board::Stop(int signal, std::int64_t now) {
       platform::StopProcess(call->door, false);
     }
   }
-  Log("doorserve: signal " + std::to_string(signal) + ": no more callers; waiting for " +
+  Log("doorserve: " + platform::SignalName(signal) + ": no more callers; waiting for " +
       std::to_string(doors) + (doors == 1 ? " door" : " doors") + " to end\n");
   for (const auto& call : calls_) {
     if (call->phase != Phase::Negotiating) continue;

@@ -1,23 +1,9 @@
 #include "tools/doorserve/call_log.h"
 
 #include "door/records.h"
+#include "platform/spawn.h"
 
 namespace {
-
-// The name of the signals a door is likely to end by.
-const char* SignalName(int sig) {
-  switch (sig) {
-    case 1: return "SIGHUP";
-    case 2: return "SIGINT";
-    case 3: return "SIGQUIT";
-    case 6: return "SIGABRT";
-    case 9: return "SIGKILL";
-    case 11: return "SIGSEGV";
-    case 13: return "SIGPIPE";
-    case 15: return "SIGTERM";
-    default: return nullptr;
-  }
-}
 
 std::string Who(const CallRecord& c) { return c.caller + " " + c.started; }
 
@@ -36,12 +22,9 @@ std::string ExitCodeMeaning(int code) {
     case 127: return "door could not be started";
     default: break;
   }
-  if (code > 128 && code < 128 + 65) {
-    const int sig = code - 128;
-    const char* name = SignalName(sig);
-    return "ended by signal " + std::to_string(sig) +
-           (name != nullptr ? " (" + std::string(name) + ")" : std::string());
-  }
+  // A signal, or on Windows a console event, in the system's own words.
+  std::string ended = platform::ChildEndMeaning(code);
+  if (!ended.empty()) return ended;
   return "unknown exit code";
 }
 

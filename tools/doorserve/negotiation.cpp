@@ -41,6 +41,7 @@ std::string Negotiation::Open() {
 void Negotiation::ClientWill(std::uint8_t option, bool will, std::string& answers) {
   bool& does = clientDoes_[option];
   if (will == does) return;  // nothing changes: no answer
+  if (!clientBrakes_.Allow(option)) return;
   if (!will) {
     does = false;
     Command(kDont, option, answers);

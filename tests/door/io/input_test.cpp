@@ -13,6 +13,7 @@
 #include "platform/wait.h"
 #include "screen/console_keys.h"
 #include "support/console_picture.h"
+#include "support/death_text.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -261,6 +262,100 @@ TEST_F(InputTest, LimitsHoldJustBeforeTheirMinute) {
   CheckSessionLimits();
   EXPECT_EQ(DoorSession.LastShownMinutes, 1);
   EXPECT_EQ(line.Sent(), "");
+}
+
+// How long the door sleeps with nothing arriving: to the next second with
+// a console; headless, to the session clock's next minute or the moment
+// the inactivity limit falls due, whichever comes first.
+TEST_F(InputTest, IdleWaitLastsUntilTheNextMomentALimitCanFallDue) {
+  struct Case {
+    const char* name;
+    bool console;
+    platform::ClockReading start, lastKey, now;
+    int ms;
+  };
+  const Case cases[] = {
+      {"console: to the next second", true, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 50}, 501},
+      {"console: never more than a second",
+       true,
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       1000},
+      {"headless: a whole minute", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 0}, 60001},
+      {"headless: the minute's rest", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 3, 30, 50}, 29501},
+      {"headless: its last hundredth", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 59, 99}, 11},
+      {"headless: the session's own minutes",
+       false,
+       {11, 58, 30, 0},
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       30001},
+      {"headless: across midnight", false, {23, 59, 30, 0}, {23, 59, 30, 0}, {0, 0, 10, 0}, 20001},
+      {"headless: inactivity due before the session's minute",
+       false,
+       {12, 0, 0, 0},
+       {12, 0, 40, 0},
+       {12, 5, 20, 0},
+       20001},
+      {"headless: inactivity not in its last minute",
+       false,
+       {12, 0, 0, 0},
+       {12, 0, 40, 0},
+       {12, 4, 20, 0},
+       40001},
+      {"headless: inactivity due now", false, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 5, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    DoorSession.StartTime = c.start;
+    DoorSession.LastKeyTime = c.lastKey;
+    EXPECT_EQ(IdleWaitMs(c.now, c.console), c.ms) << c.name;
+  }
+}
+
+// A headless door at its menu sleeps a minute at a time (on the test clock
+// the wait moves the clock on): each limit still ends the session at the
+// very second it falls due.
+TEST_F(InputTest, LimitsFallDueOnTimeWhileAHeadlessDoorSleeps) {
+  struct Case {
+    const char* name;
+    platform::ClockReading start, lastKey, now;
+    std::int32_t limit;
+    const char* sent;   // what the caller receives
+    const char* clock;  // the door's clock at the end
+  };
+  const Case cases[] = {
+      {"inactivity",
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       {12, 0, 0, 0},
+       60,
+       "nactivity ",
+       " CLOCK[12:05:00.00]"},
+      {"inactivity off the session's minutes",
+       {12, 0, 0, 0},
+       {12, 0, 40, 0},
+       {12, 1, 0, 0},
+       60,
+       "nactivity ",
+       " CLOCK[12:05:40.00]"},
+      {"time limit",
+       {11, 58, 30, 0},
+       {12, 4, 0, 0},
+       {12, 4, 10, 0},
+       10,
+       "time's up",
+       " CLOCK[12:08:30.00]"},
+  };
+  for (const Case& c : cases) {
+    DoorSession.StartTime = c.start;
+    DoorSession.LastKeyTime = c.lastKey;
+    CallerInfo.TimeLimit = c.limit;
+    SetClock(c.now.hour, c.now.minute, c.now.second);
+    DumpSentAtExit(&line);
+    EXPECT_EXIT(DoorWaitForKey(), ::testing::ExitedWithCode(0), HoldsText({c.sent, c.clock}))
+        << c.name;
+  }
 }
 
 TEST_F(InputTest, TimeLimitIsTestedBeforeInactivity) {
