@@ -93,6 +93,7 @@ void ApplyParameter(const std::string& param, const std::string& given) {
     case 'L': DoorSession.LocalRequested = true; break;
     case 'N': DoorSession.NodeNumber = static_cast<std::uint8_t>(NodeOf(word)); break;
     case 'S': DoorSession.StdioRequested = true; break;
+    case 'A': DoorSession.ReportOffered = true; break;
     case 'I': ApplyInactivity(word, CutText(given, kCommandParamLength)); break;
     case '?': ShowCommandLineHelp();
     case 'V': break;  // answered before the start-up (VersionRequested)
