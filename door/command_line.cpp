@@ -172,9 +172,6 @@ void ShowCommandLineHelp() {
   HelpLine("   /P<path>         : specify drop file path");
   HelpLine("   /?               : this help screen");
   HelpLine("   /S               : caller on standard input/output");
-  HelpLine("   /G<file>         : append a line for each call to <file>");
-  HelpLine("   /I<minutes>      : inactivity time-out, 1 to 60 minutes (5 unless given)");
-  HelpLine("   /V               : the door's version");
   HelpLine("");
   // Nobody called: the help leaves no line in a call log.
   NoteCallOutcome(CallOutcome::NotACall);
