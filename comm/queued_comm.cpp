@@ -159,6 +159,11 @@ void QueuedComm::ReaderLoop(ThreadShared& s) {
   s.ReaderDone.Set();
 }
 
+int QueuedComm::WaitForRecvWake(ThreadShared& s) {
+  if (s.RecvWake.WaitFor(kWakeMs)) s.RecvWake.Reset();
+  return 0;
+}
+
 std::int32_t QueuedComm::KeepReceived(ThreadShared&, std::uint8_t*, std::int32_t count) {
   return count;
 }
@@ -169,7 +174,7 @@ platform::IoResult QueuedComm::Receive(ThreadShared& s, std::int32_t most) {
   const std::int32_t room = std::min(s.RecvBuffer.Free(), most);
   if (room <= 0) return {0, platform::IoError::WouldBlock, 0};
   std::uint8_t* block = s.RecvBuffer.Scratch();
-  const platform::IoResult r = ReadLine(block, room);
+  const platform::IoResult r = ReadSome(block, room);
   if (r.count <= 0) return r;
   const std::int32_t kept = KeepReceived(s, block, r.count);
   if (kept > 0) {

@@ -123,10 +123,13 @@ class QueuedComm : public CommObject {
   // Reader: acts on what WaitForLine reported.
   virtual void ServeLine(ThreadShared& s, int ready) = 0;
   // Reader: one read of the line into `block`, at most `count` bytes.
-  virtual platform::IoResult ReadLine(std::uint8_t* block, std::int32_t count) = 0;
+  virtual platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) = 0;
   // Reader: what of `count` bytes just read goes into RecvBuffer, kept at
   // the front of `block`; all of them unless the line has a protocol.
   virtual std::int32_t KeepReceived(ThreadShared& s, std::uint8_t* block, std::int32_t count);
+  // Reader: a wait for RecvWake alone, for a line with nothing to watch;
+  // returns 0 (nothing on the line).
+  int WaitForRecvWake(ThreadShared& s);
   // Reader: one read of at most `most` bytes, what it kept queued in
   // RecvBuffer and the main thread woken for it.  Returns the read's
   // result (WouldBlock, reading nothing, when RecvBuffer is full).

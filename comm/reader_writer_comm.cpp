@@ -9,8 +9,8 @@ namespace {
 // What a line without a port says when it ends: "(1)" closed by the other
 // side, "(2)" with the platform's code when a read or write failed.
 std::string CommunicationsError(bool failed, int code) {
-  return failed ? CommErrorText("Error in communications(2), #", code)
-                : CommErrorText("Error in communications(1), #", 0);
+  return CommErrorText("Error in communications(" + std::string(failed ? "2" : "1") + "), #",
+                       failed ? code : 0);
 }
 
 }  // namespace
@@ -41,15 +41,14 @@ void ReaderWriterComm::ThreadsStopped(bool allEnded) {
 
 platform::IoResult ReaderWriterComm::ReceiveFromLine(ThreadShared& s) {
   const platform::IoResult r = Receive(s, kReceiveBytes);
-  if (r.count == 0) LineEnded(r);
+  if (r.count == 0) EndLine(r);
   return r;
 }
 
-bool ReaderWriterComm::LineEnded(const platform::IoResult& r) {
-  if (r.error == platform::IoError::WouldBlock) return false;
+void ReaderWriterComm::EndLine(const platform::IoResult& r) {
+  if (r.error == platform::IoError::WouldBlock) return;
   ErrorText = CommunicationsError(r.Failed(), r.code);
   LoseConnection();
-  return true;
 }
 
 void ReaderWriterComm::LoseConnection() {
@@ -78,7 +77,7 @@ void ReaderWriterComm::WriterLoop(ThreadShared& s) {
         continue;
       }
     }
-    const platform::IoResult r = WriteLine(s, staging + head, tail - head);
+    const platform::IoResult r = WriteSome(s, staging + head, tail - head);
     if (r.count > 0) {
       head += r.count;
       StagedUnsent.store(tail - head, std::memory_order_release);

@@ -40,7 +40,7 @@ class ReaderWriterComm : public QueuedComm {
   // Writer: one write of up to `count` staged bytes.  A line that must not
   // be written without room waits for it first; a result of WouldBlock
   // means the next pass tries again, after the line's wait for room.
-  virtual platform::IoResult WriteLine(ThreadShared& s, const std::uint8_t* bytes,
+  virtual platform::IoResult WriteSome(ThreadShared& s, const std::uint8_t* bytes,
                                        std::int32_t count) = 0;
   // Writer: run once on the writer thread before its first write.
   virtual void WriterStarts() {}
@@ -56,13 +56,13 @@ class ReaderWriterComm : public QueuedComm {
   void ThreadsStopped(bool allEnded) override;
 
   // Reader: a Receive of at most kReceiveBytes; a read that moved no bytes
-  // because the line ended ends the connection (LineEnded).
+  // because the line ended ends the connection (EndLine).
   platform::IoResult ReceiveFromLine(ThreadShared& s);
-  // After a read of the line that moved no bytes: true when the line has
-  // ended, closed by the other side ("Error in communications(1)") or
-  // failed ("(2)" with the platform's code), which ErrorText then says and
-  // the connection is lost; false when the read would only have waited.
-  bool LineEnded(const platform::IoResult& r);
+  // Ends the connection after a read of the line that moved no bytes: the
+  // line was closed by the other side ("Error in communications(1)" in
+  // ErrorText) or failed ("(2)" with the platform's code).  A read that
+  // would only have waited (WouldBlock) ends nothing.
+  void EndLine(const platform::IoResult& r);
   // Marks the line gone and wakes the main thread's wait.
   void LoseConnection();
 

@@ -62,7 +62,7 @@ class SerialComm : public QueuedComm {
   // write that found no room waits for room.
   int WaitForLine(ThreadShared& s, bool full) override;
   void ServeLine(ThreadShared& s, int ready) override;
-  platform::IoResult ReadLine(std::uint8_t* block, std::int32_t count) override;
+  platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) override;
 
  private:
   // Stops the thread and lets go of the port: closes a port the driver

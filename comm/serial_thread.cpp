@@ -44,7 +44,7 @@ void SerialComm::ServeLine(ThreadShared& s, int ready) {
   }
 }
 
-platform::IoResult SerialComm::ReadLine(std::uint8_t* block, std::int32_t count) {
+platform::IoResult SerialComm::ReadSome(std::uint8_t* block, std::int32_t count) {
   return Port->ReadSome(block, count);
 }
 

@@ -53,8 +53,7 @@ void StdioComm::ThreadsStopped(bool allEnded) {
 int StdioComm::WaitForLine(ThreadShared& s, bool full) {
   if (!Connected.load(std::memory_order_acquire)) {
     // A descriptor at its end reports ready for ever: nothing to watch.
-    if (s.RecvWake.WaitFor(kWakeMs)) s.RecvWake.Reset();
-    return 0;
+    return WaitForRecvWake(s);
   }
   const int ready = platform::WaitStdioInput(full ? platform::StdioEnd() : Input, Output,
                                              s.RecvWake.Platform(), kWakeMs);
@@ -65,14 +64,14 @@ int StdioComm::WaitForLine(ThreadShared& s, bool full) {
 void StdioComm::ServeLine(ThreadShared& s, int ready) {
   if ((ready & platform::kStdioOutputGone) != 0 && Connected.load(std::memory_order_acquire)) {
     // The board no longer reads what the door writes: the line has ended.
-    LineEnded(platform::IoResult{});
+    EndLine(platform::IoResult{});
   }
   if ((ready & platform::kStdioInputReady) != 0 && Connected.load(std::memory_order_acquire)) {
     ReceiveFromLine(s);
   }
 }
 
-platform::IoResult StdioComm::ReadLine(std::uint8_t* block, std::int32_t count) {
+platform::IoResult StdioComm::ReadSome(std::uint8_t* block, std::int32_t count) {
   return platform::StdioRead(Input, block, count);
 }
 
@@ -87,7 +86,7 @@ std::int32_t StdioComm::TakeToSend(ThreadShared& s, std::uint8_t* staging) {
   return taken;
 }
 
-platform::IoResult StdioComm::WriteLine(ThreadShared& s, const std::uint8_t* bytes,
+platform::IoResult StdioComm::WriteSome(ThreadShared& s, const std::uint8_t* bytes,
                                         std::int32_t count) {
   const int ready = platform::WaitStdioOutput(Output, s.StopWake.Platform(), kWakeMs);
   if ((ready & platform::kStdioOutputReady) == 0) return {0, platform::IoError::WouldBlock, 0};

@@ -52,13 +52,13 @@ class StdioComm : public ReaderWriterComm {
   // Reader: the end of a board that no longer reads the door's output, or
   // a read of standard input.
   void ServeLine(ThreadShared& s, int ready) override;
-  platform::IoResult ReadLine(std::uint8_t* block, std::int32_t count) override;
+  platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) override;
 
   // Writer: everything queued in SendBuffer.
   std::int32_t TakeToSend(ThreadShared& s, std::uint8_t* staging) override;
   // Writer: a bounded wait for room, then a write, so a board that stops
   // reading holds the writer in poll(), where the stop reaches it.
-  platform::IoResult WriteLine(ThreadShared& s, const std::uint8_t* bytes,
+  platform::IoResult WriteSome(ThreadShared& s, const std::uint8_t* bytes,
                                std::int32_t count) override;
   // A write into a pipe nobody reads fails instead of raising a signal.
   void WriterStarts() override;

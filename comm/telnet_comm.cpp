@@ -66,11 +66,9 @@ void TelnetComm::OpenHandle(CommHandle handle) {
 }
 
 bool TelnetComm::Carrier() {
-  if (Connected.load(std::memory_order_acquire)) {
-    ReadPending.store(true, std::memory_order_relaxed);
-    return true;
-  }
-  return false;
+  if (!ReaderWriterComm::Carrier()) return false;
+  ReadPending.store(true, std::memory_order_relaxed);
+  return true;
 }
 
 CommHandle TelnetComm::GetHandle() { return Line; }
@@ -128,8 +126,7 @@ int TelnetComm::WaitForLine(ThreadShared& s, bool full) {
   if (!Connected.load(std::memory_order_acquire) || full) {
     // Nothing to watch on the socket: a closed one would report readable
     // for ever, and a full buffer has no room.  Wait for the door.
-    if (s.RecvWake.WaitFor(kWakeMs)) s.RecvWake.Reset();
-    return 0;
+    return WaitForRecvWake(s);
   }
   const int ready = platform::WaitSocket(Socket, false, s.RecvWake.Platform(), kWakeMs);
   if ((ready & platform::kEventSet) != 0) s.RecvWake.Reset();
@@ -143,7 +140,7 @@ void TelnetComm::ServeLine(ThreadShared& s, int ready) {
   if (ReceiveFromLine(s).Failed()) s.Terminate.store(true);
 }
 
-platform::IoResult TelnetComm::ReadLine(std::uint8_t* block, std::int32_t count) {
+platform::IoResult TelnetComm::ReadSome(std::uint8_t* block, std::int32_t count) {
   return platform::SocketReceive(Socket, block, count);
 }
 
@@ -211,7 +208,7 @@ std::int32_t TelnetComm::TakeToSend(ThreadShared& s, std::uint8_t* staging) {
   return tail;
 }
 
-platform::IoResult TelnetComm::WriteLine(ThreadShared& s, const std::uint8_t* bytes,
+platform::IoResult TelnetComm::WriteSome(ThreadShared& s, const std::uint8_t* bytes,
                                          std::int32_t count) {
   const platform::IoResult r = platform::SocketSend(Socket, bytes, count);
   if (r.error == platform::IoError::WouldBlock) {

@@ -64,7 +64,7 @@ class TelnetComm : public ReaderWriterComm {
   // (ReadPending); a failed receive also ends the threads: nothing more
   // will come.
   void ServeLine(ThreadShared& s, int ready) override;
-  platform::IoResult ReadLine(std::uint8_t* block, std::int32_t count) override;
+  platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) override;
   // Reader: through the receive filter, its answers queued for the writer.
   std::int32_t KeepReceived(ThreadShared& s, std::uint8_t* block, std::int32_t count) override;
 
@@ -72,7 +72,7 @@ class TelnetComm : public ReaderWriterComm {
   // escaped, after a moment's wait for a streaming door's queue to fill.
   std::int32_t TakeToSend(ThreadShared& s, std::uint8_t* staging) override;
   // Writer: a send; when the socket has no room, the wait for it.
-  platform::IoResult WriteLine(ThreadShared& s, const std::uint8_t* bytes,
+  platform::IoResult WriteSome(ThreadShared& s, const std::uint8_t* bytes,
                                std::int32_t count) override;
 
  private:

@@ -38,12 +38,9 @@ class HandFedLine : public ReaderWriterComm {
 
  protected:
   // A reader with no line: it only waits.
-  int WaitForLine(ThreadShared& s, bool) override {
-    if (s.RecvWake.WaitFor(kWakeMs)) s.RecvWake.Reset();
-    return 0;
-  }
+  int WaitForLine(ThreadShared& s, bool) override { return WaitForRecvWake(s); }
   void ServeLine(ThreadShared&, int) override {}
-  platform::IoResult ReadLine(std::uint8_t*, std::int32_t) override { return {}; }
+  platform::IoResult ReadSome(std::uint8_t*, std::int32_t) override { return {}; }
   // Takes what the test hands it, as a writer's staging does, and notes the
   // room it made; it stages nothing, so nothing is written.
   std::int32_t TakeToSend(ThreadShared& s, std::uint8_t*) override {
@@ -59,7 +56,7 @@ class HandFedLine : public ReaderWriterComm {
     }
     return 0;
   }
-  platform::IoResult WriteLine(ThreadShared&, const std::uint8_t*, std::int32_t) override {
+  platform::IoResult WriteSome(ThreadShared&, const std::uint8_t*, std::int32_t) override {
     return {};
   }
 
