@@ -1,5 +1,5 @@
 // The standard input/output line: open and close, the operations the door
-// calls on the main thread, and the two thread bodies.
+// calls on the main thread, and its steps of the reader and writer loops.
 #include "comm/stdio_comm.h"
 
 #include "platform/process.h"

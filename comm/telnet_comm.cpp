@@ -1,5 +1,5 @@
 // The telnet line: open and close, the operations the door calls on the
-// main thread, and the two thread bodies.
+// main thread, and its steps of the reader and writer loops.
 #include "comm/telnet_comm.h"
 
 #include <algorithm>
