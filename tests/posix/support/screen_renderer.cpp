@@ -49,7 +49,7 @@ bool ScreenRenderer::Start() {
     broken_ = true;
     return false;
   }
-  const std::string script = std::string(DOOR_SOURCE_DIR) + "/tests/support/render_screen.py";
+  const std::string script = std::string(DOOR_SOURCE_DIR) + "/tests/posix/support/render_screen.py";
   pid_ = fork();
   if (pid_ == 0) {
     dup2(pair[1], 0);
