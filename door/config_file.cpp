@@ -57,7 +57,7 @@ ConfigLines ReadConfigFile() {
   const std::string where = platform::CurrentDirectory() + name;
   if (!FileIsPresent(name)) {
     StartupFailure("|07% |03u|11nable to find |07" + name + "|11!\r\n",
-                   "looked for it beside the door, as " + where, exitcode::ConfigMissing);
+                   "no ansi.cfg beside the door: looked for " + where, exitcode::ConfigMissing);
   }
   GuardedFile opened = OpenWithRetry(name);
   if (opened.fault != OpenFault::None) {

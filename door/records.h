@@ -95,6 +95,7 @@ struct TDoorSession {
   bool LocalMode = false;
   bool LocalRequested = false;
   bool StdioRequested = false;  // /S: the caller's line is standard input/output
+  bool ReportOffered = false;   // /A: the menu offers the automatic terminal report
   bool LastKeyLocal = false;
   std::uint8_t NodeNumber = 0;
   std::uint8_t CommType = 0;  // door32.sys: the line kind (comm/line_kind.h)

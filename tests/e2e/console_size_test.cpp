@@ -182,7 +182,7 @@ TEST(ConsoleSizeE2E, StartupFailureMessagesReadableAfterExit) {
   };
   const Case cases[] = {
       {"missing configuration", "", 1, "% unable to find ansi.cfg!",
-       "  looked for it beside the door, as /"},
+       "  no ansi.cfg beside the door: looked for /"},
       {"missing drop file", kConfig, 4, "% unable to find /nonexistent/Node1/DOOR32.SYS", ""},
   };
   const Size sizes[] = {{80, 24, 23}, {80, 25, 24}};

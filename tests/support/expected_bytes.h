@@ -34,6 +34,13 @@ inline const std::string kMenuChoices =
 // reset the colour): white needs the bold prefix.
 inline const std::string kMenu = kClear + "\x1b[1;37m" + kMenuChoices;
 
+// With /A the menu has one more choice, before Quit's.
+inline const std::string kReportChoice =
+    "\x1b[37m[\x1b[32m5\x1b[37m] \x1b[36mAutomatic Terminal Report\r\n";
+inline std::string WithReportChoice(std::string menu) {
+  return menu.insert(menu.find("\x1b[37m[\x1b[32m9"), kReportChoice);
+}
+
 // The menu drawn again after a key it does not act on: the colour is
 // still the menu's light cyan, so white needs no bold prefix.
 inline const std::string kMenuAgain = kClear + "\x1b[37m" + kMenuChoices;

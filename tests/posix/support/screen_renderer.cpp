@@ -167,6 +167,17 @@ TerminalState ScreenRenderer::State(int ms) {
   return state;
 }
 
+std::string ScreenRenderer::Answers(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string hex;
+  if (!Ask("answers\n", ms, &hex)) return "";
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
 TerminalPicture ScreenRenderer::Picture(int ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   TerminalPicture picture;
