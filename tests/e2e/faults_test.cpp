@@ -57,8 +57,9 @@ long StatusKb(int pid, const std::string& field) {
 }
 
 // A door that only waits wakes for its time-outs (the main thread looks at
-// the line every 20 ms while its output is stuck); a thread left polling
-// wakes a thousand times a second, and a spinning one is found running.
+// the carrier once a second while its output is stuck; a sanitizer's or an
+// emulator's own threads add theirs); a thread left polling wakes a
+// thousand times a second, and a spinning one is found running.
 constexpr long kQuietWakeupsPerSecond = 100;
 
 // Exactly `n` bytes (fewer when the door stops sending within `ms`).
