@@ -8,6 +8,7 @@
 #include "door/io/status_bar.h"
 #include "door/io/sysop_keys.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "platform/wait.h"
 #include "screen/console_keys.h"
