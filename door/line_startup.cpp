@@ -98,7 +98,7 @@ void OpenLine() {
   if (DoorSession.StdioRequested) {
     // The board keeps the protocol and hands over standard input/output.
     for (platform::StreamHandle stream : {platform::StandardInput(), platform::StandardOutput()}) {
-      if (platform::LineObjectOf(platform::AsLine(stream)) == platform::LineObject::NotOpen) {
+      if (!platform::StandardStreamGiven(stream)) {
         LineFailure(std::string(stream == platform::StandardInput() ? "standard input"
                                                                     : "standard output") +
                     " is not open: /S needs the caller's line there");
