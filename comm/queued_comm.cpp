@@ -6,10 +6,12 @@
 
 namespace {
 
-// A full send queue waits for the sending thread to make room; this bound
-// only makes sure the carrier is looked at again while the caller takes
-// nothing.
-constexpr int kSendRoomWaitMs = 20;
+// A full send queue waits for the sending thread to make room.  A line
+// that goes wakes the wait itself (the drivers set the input wake), so
+// this bound is only a backstop for a carrier that drops unannounced; a
+// door held by a caller who takes nothing wakes once a second, not fifty
+// times.
+constexpr int kSendRoomWaitMs = 1000;
 // How often an empty receive queue is looked at again while a byte is
 // awaited (only a key wait on the line waits here).
 constexpr int kReadPollMs = 1;

@@ -10,6 +10,7 @@
 #include "door/records.h"
 #include "door/startup_failure.h"
 #include "door/version.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "screen/console_paths.h"
 #include "screen/console_write.h"

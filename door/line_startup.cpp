@@ -5,6 +5,7 @@
 #include "comm/dispatch.h"
 #include "door/records.h"
 #include "door/startup_failure.h"
+#include "platform/exit_codes.h"
 #include "platform/line_object.h"
 #include "platform/serial.h"
 #include "platform/stdio_line.h"
@@ -97,7 +98,7 @@ void OpenLine() {
   if (DoorSession.StdioRequested) {
     // The board keeps the protocol and hands over standard input/output.
     for (platform::StreamHandle stream : {platform::StandardInput(), platform::StandardOutput()}) {
-      if (platform::LineObjectOf(platform::AsLine(stream)) == platform::LineObject::NotOpen) {
+      if (!platform::StandardStreamGiven(stream)) {
         LineFailure(std::string(stream == platform::StandardInput() ? "standard input"
                                                                     : "standard output") +
                     " is not open: /S needs the caller's line there");

@@ -18,6 +18,10 @@ class Event;
 // The process's own standard input and output.
 StreamHandle StandardInput();
 StreamHandle StandardOutput();
+// Whether a standard stream was open when the process started.  A board
+// that closed one hands the door no line there, even once the process has
+// put something harmless in its place so that no later file takes it.
+bool StandardStreamGiven(StreamHandle stream);
 
 // One end of the line and what kind of object it is.
 struct StdioEnd {

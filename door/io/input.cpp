@@ -8,6 +8,7 @@
 #include "door/io/status_bar.h"
 #include "door/io/sysop_keys.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "platform/wait.h"
 #include "screen/console_keys.h"
@@ -181,11 +182,15 @@ bool DoorKeyAvailable() {
   return false;
 }
 
+// A key that came before the line went is still the caller's: it is taken
+// first, and the lost carrier ends the call at the next wait.
 void DoorWaitForKey() {
-  do {
+  for (;;) {
     CheckSessionLimits();
+    if (KeyReady()) return;
     if (ConnectionLost()) CarrierDropExit();
-  } while (!DoorKeyAvailable());
+    DoorIdle();
+  }
 }
 
 std::uint8_t DoorReadKey() {
@@ -193,7 +198,6 @@ std::uint8_t DoorReadKey() {
     ClearKeyFlags();
     std::uint8_t key = 0;
     DoorWaitForKey();
-    if (ConnectionLost()) CarrierDropExit();
 
     DoorSession.LastKeyLocal = KeyWaiting();
     if (DoorSession.LastKeyLocal) {

@@ -78,6 +78,35 @@ int PollUntil(pollfd* fds, nfds_t n, int ms) {
 StreamHandle StandardInput() { return HandleOfDescriptor<StreamHandleKind>(STDIN_FILENO); }
 StreamHandle StandardOutput() { return HandleOfDescriptor<StreamHandleKind>(STDOUT_FILENO); }
 
+namespace {
+
+// Which of descriptors 0, 1 and 2 the process was started without.
+bool standardClosedAtStart[3] = {false, false, false};
+
+// Runs before any other start-up code of the program opens a descriptor:
+// a closed standard descriptor is noted and given /dev/null, or the first
+// pipe or event the door makes would become its "standard input" or
+// "standard output".
+__attribute__((constructor(101))) void FillClosedStandardDescriptors() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    standardClosedAtStart[fd] = true;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+}  // namespace
+
+bool StandardStreamGiven(StreamHandle stream) {
+  const int fd = DescriptorOf(stream);
+  if (fd >= 0 && fd < 3 && standardClosedAtStart[fd]) return false;
+  return fcntl(fd, F_GETFD) != -1;
+}
+
 StdioEnd StdioEndOf(StreamHandle stream) {
   const int fd = DescriptorOf(stream);
   StdioEnd end;

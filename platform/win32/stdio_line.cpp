@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "platform/event.h"
+#include "platform/line_object.h"
 #include "platform/stdio_line.h"
 #include "platform/win32/native.h"
 
@@ -145,6 +146,12 @@ DWORD g_consoleMode = 0;
 StreamHandle StandardInput() { return HandleOf<StreamHandleKind>(GetStdHandle(STD_INPUT_HANDLE)); }
 StreamHandle StandardOutput() {
   return HandleOf<StreamHandleKind>(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+// Windows gives a process without a standard handle none at all (no later
+// handle takes its place), so the handle itself tells.
+bool StandardStreamGiven(StreamHandle stream) {
+  return LineObjectOf(AsLine(stream)) != LineObject::NotOpen;
 }
 
 // Every kind of stream is read and written alike here.

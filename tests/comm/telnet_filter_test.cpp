@@ -1,4 +1,5 @@
 #include "comm/telnet_filter.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,6 @@
 namespace {
 
 using telnet::ReceiveFilter;
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 struct Filtered {
   std::string data;

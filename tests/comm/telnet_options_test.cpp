@@ -3,6 +3,7 @@
 // own options and for the peer's; and the brake that holds an option which
 // moves too often, on a clock the test moves.
 #include "comm/telnet_options.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ namespace {
 using telnet::LocalOptions;
 using telnet::OptionState;
 using telnet::RemoteOptions;
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 constexpr std::uint8_t kEcho = 1;
 constexpr std::uint8_t kNaws = 31;  // window size: never offered

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/door_process.h"
+#include "support/emulator.h"
 #include "support/telnet_peer.h"
 #include "support/waiting.h"
 
@@ -303,6 +304,27 @@ TEST(SetupE2E, NoHandleWithoutStdioDrawsNothingAndSaysToUseS) {
                                       "doors on standard input/output needs /S\n"),
             std::string::npos)
       << p.StdErr();
+}
+
+// A board that closed standard input or output before starting the door
+// under /S gave it no line there: refused, even though the door's own
+// first files would otherwise have taken those numbers.
+TEST(SetupE2E, StdioWithAStandardStreamClosedIsRefused) {
+  if (RunsEmulated()) GTEST_SKIP() << "the emulator's own files take the closed numbers first";
+  for (const char* closed : {"<&-", ">&-"}) {
+    SCOPED_TRACE(closed);
+    DoorInstall door(kConfig);
+    door.WriteFile("node/door32.sys", Door32(2, "-1"));
+    DoorStart start({"-c", std::string("exec \"$0\" /S /N1 ") + closed, door.Binary()});
+    start.program = "/bin/sh";
+    DoorProcess p(door, start);
+    EXPECT_EQ(p.Wait(kExitWaitMs), 5);
+    const std::string stream = closed[0] == '<' ? "input" : "output";
+    EXPECT_NE(p.StdErr().find(kFossil + "  standard " + stream +
+                              " is not open: /S needs the caller's line there\n"),
+              std::string::npos)
+        << p.StdErr();
+  }
 }
 
 // Under /S the board may give the door one socket as standard input,

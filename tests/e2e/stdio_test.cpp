@@ -240,6 +240,18 @@ TEST_P(StdioE2E, CallerClosingEndsWithCode10AndTheMessageOnStandardError) {
   EXPECT_EQ(door.RestAfterExit().find("carrier"), std::string::npos);
 }
 
+// A key the caller sent just before the end of its input is still the
+// caller's: "9" and then the end quits normally, not as a lost carrier.
+TEST_P(StdioE2E, KeySentJustBeforeTheEndOfInputIsTaken) {
+  StdioDoor door(GetParam());
+  // A terminal's hang-up discards what its reader has not read yet.
+  if (door.IsTerminal()) GTEST_SKIP() << "a terminal's hang-up discards its unread input";
+  door.ReadToMenu();
+  door.Send("9");
+  door.CloseCallerInput();
+  EXPECT_EQ(door.Process().Wait(kWaitMs), 0) << door.Process().StdErr();
+}
+
 TEST_P(StdioE2E, TimeUpTextArrivesWholeBeforeTheEnd) {
   StdioDoor door(GetParam(), 0);
   std::string got = door.ReadUntilText(kTimeUp);

@@ -4,26 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
+#include "support/bytes.h"
 #include "support/door_process.h"
+#include "support/waiting.h"
 
 namespace {
 
 constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
                        kSe = 240;
 constexpr std::uint8_t kTtype = 24, kNaws = 31, kIs = 0, kSend = 1;
-
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 }  // namespace
 
@@ -96,7 +86,7 @@ std::string TerminalCaller::Take(const std::string& bytes) {
         }
         break;
       case State::Option:
-        doorCommands_ += Bytes({kIac, verb_, b});
+        doorCommands_ += B({kIac, verb_, b});
         Command(verb_, b);
         state_ = State::Data;
         break;
@@ -109,7 +99,7 @@ std::string TerminalCaller::Take(const std::string& bytes) {
         break;
       case State::SbIac:
         if (b == kSe) {
-          doorCommands_ += Bytes({kIac, kSb}) + body_ + Bytes({kIac, kSe});
+          doorCommands_ += B({kIac, kSb}) + body_ + B({kIac, kSe});
           Subnegotiation();
           state_ = State::Data;
         } else {
@@ -130,19 +120,19 @@ void TerminalCaller::Command(std::uint8_t verb, std::uint8_t option) {
   bool& on = option == kTtype ? ttypeOn_ : nawsOn_;
   if (verb == kDo) {
     if (!agree) {
-      Send(Bytes({kIac, kWont, option}));
+      Send(B({kIac, kWont, option}));
     } else if (!on) {
       on = true;
-      Send(Bytes({kIac, kWill, option}));
+      Send(B({kIac, kWill, option}));
       if (option == kNaws) {
-        Send(Bytes({kIac, kSb, kNaws, columns_ >> 8, columns_ & 0xFF, rows_ >> 8, rows_ & 0xFF,
-                    kIac, kSe}));
+        Send(B({kIac, kSb, kNaws, columns_ >> 8, columns_ & 0xFF, rows_ >> 8, rows_ & 0xFF, kIac,
+                kSe}));
       }
     }
   } else if (verb == kDont && agree && on) {
     on = false;
     nextName_ = 0;  // a list asked for again starts at its first name
-    Send(Bytes({kIac, kWont, option}));
+    Send(B({kIac, kWont, option}));
   }
 }
 
@@ -153,7 +143,7 @@ void TerminalCaller::Subnegotiation() {
   }
   const std::string& name = client_.names[std::min(nextName_, client_.names.size() - 1)];
   ++nextName_;
-  Send(Bytes({kIac, kSb, kTtype, kIs}) + name + Bytes({kIac, kSe}));
+  Send(B({kIac, kSb, kTtype, kIs}) + name + B({kIac, kSe}));
 }
 
 void TerminalCaller::Send(const std::string& bytes) {

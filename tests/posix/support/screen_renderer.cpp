@@ -14,16 +14,6 @@
 
 namespace {
 
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int LeftMs(long long deadline) {
-  const long long left = deadline - NowMs();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 std::string SizeWords(int columns, int rows) {
   return std::to_string(columns) + " " + std::to_string(rows) + "\n";
 }
@@ -49,7 +39,7 @@ bool ScreenRenderer::Start() {
     broken_ = true;
     return false;
   }
-  const std::string script = std::string(DOOR_SOURCE_DIR) + "/tests/support/render_screen.py";
+  const std::string script = std::string(DOOR_SOURCE_DIR) + "/tests/posix/support/render_screen.py";
   pid_ = fork();
   if (pid_ == 0) {
     dup2(pair[1], 0);
