@@ -5,9 +5,6 @@
 
 namespace {
 
-// ErrorText is a length-prefixed text of at most this many characters.
-constexpr std::size_t kErrorTextCapacity = 255;
-
 bool IsFoldable(char c) { return c == '\r' || c == '\n' || c == ' '; }
 
 }  // namespace
@@ -31,6 +28,6 @@ std::string FoldErrorMessage(const std::string& text) {
 std::string CommErrorText(const std::string& prefix, int code) {
   std::string text =
       prefix + std::to_string(code) + " / " + FoldErrorMessage(platform::ErrorMessage(code));
-  if (text.size() > kErrorTextCapacity) text.resize(kErrorTextCapacity);
+  if (text.size() > kCommTextCapacity) text.resize(kCommTextCapacity);
   return text;
 }

@@ -1,4 +1,4 @@
-// The operations every line driver shares.
+// The operations every line shares.
 #include "comm/comm_object.h"
 
 #include <cstdint>
@@ -8,14 +8,50 @@
 
 namespace {
 
-// A length-prefixed text holds at most this many characters.
-constexpr std::size_t kTextCapacity = 255;
-// The pause between two looks at a draining send buffer: short enough that
+// The pause between two looks at a draining send queue: short enough that
 // the exit is not held up, long enough not to spin.
 constexpr int kDrainStepMs = 2;
 constexpr int kFlushStepMs = 1;
 
+// The modem status of a line without a modem has bit 3 always.
+constexpr std::uint8_t kNoModemStatus = 8;
+
 }  // namespace
+
+bool CommObject::OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
+                          std::uint8_t stopBits) {
+  const bool opened = OpenPortNumber(port);
+  SetLine(baud, parity, dataBits, stopBits);
+  return opened;
+}
+
+void CommObject::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
+  lineStatus = 0;
+  modemStatus = static_cast<std::uint8_t>(kNoModemStatus | (Carrier() ? kStatusCarrier : 0));
+}
+
+void CommObject::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
+
+std::int32_t CommObject::GetBaudRate() { return kBaudRate; }
+
+void CommObject::SetDtr(bool on) {
+  if (!on) Close();
+}
+
+bool CommObject::CanSend(std::int32_t count) { return GetBufferStatus().sendFree >= count; }
+
+char CommObject::GetChar() {
+  char c = 0;
+  std::int32_t got = 0;
+  ReadBlock(&c, 1, got);
+  return got == 1 ? c : '\0';
+}
+
+bool CommObject::SendChar(char c) {
+  std::int32_t sent = 0;
+  SendBlock(&c, 1, sent);
+  return sent == 1;
+}
 
 std::string CommObject::QueryText() { return std::string(); }
 
@@ -26,26 +62,30 @@ void CommObject::SendBlockEx(const char* buffer, std::int32_t count, std::int32_
   SendBlock(buffer, count, sent);
 }
 
+void CommObject::PauseCom(bool closeLine) {
+  if (closeLine) {
+    Close();
+  } else {
+    StopThreads();
+  }
+}
+
 void CommObject::SendString(const std::string& text) {
-  const std::string copy = text.substr(0, kTextCapacity);
+  const std::string copy = text.substr(0, kCommTextCapacity);
   std::int32_t sent = 0;
   SendBlock(copy.data(), static_cast<std::int32_t>(copy.size()), sent);
 }
 
 void CommObject::SetFlowControl(bool, bool, bool) {}
 
+void CommObject::SetThreadProcs(ThreadEntry, ThreadEntry) {}
+
 // Returns while one byte is still queued (the operation's contract); the
 // writer sends that byte on its own.  Each pass pauses briefly so that a
 // call without a slice procedure does not spin.
 void CommObject::FlushOutput(void (*slice)()) {
-  std::int32_t recvFree = 0;
-  std::int32_t sendFree = 0;
-  std::int32_t recvUsed = 0;
-  std::int32_t sendUsed = 0;
-  GetBufferStatus(recvFree, sendFree, recvUsed, sendUsed);
-  while (sendUsed > 1 && Carrier()) {
+  while (GetBufferStatus().sendUsed > 1 && Carrier()) {
     platform::SleepMs(kFlushStepMs);
-    GetBufferStatus(recvFree, sendFree, recvUsed, sendUsed);
     if (slice != nullptr) {
       slice();
       slice();
@@ -53,15 +93,12 @@ void CommObject::FlushOutput(void (*slice)()) {
   }
 }
 
+bool CommObject::OutputPending() { return GetBufferStatus().sendUsed > 0; }
+
 bool CommObject::DrainOutput(int ms) {
   const std::int64_t deadline = platform::MonotonicMs() + (ms > 0 ? ms : 0);
   for (;;) {
-    std::int32_t recvFree = 0;
-    std::int32_t sendFree = 0;
-    std::int32_t recvUsed = 0;
-    std::int32_t sendUsed = 0;
-    GetBufferStatus(recvFree, sendFree, recvUsed, sendUsed);
-    if (sendUsed <= 0) return true;
+    if (!OutputPending()) return true;
     if (!Carrier()) return false;
     const std::int64_t left = deadline - platform::MonotonicMs();
     if (left <= 0) return false;

@@ -3,6 +3,13 @@
 // and two byte queues on threads of its own; the door's main thread only
 // queues, takes and asks.  The virtual operations are declared in their
 // fixed slot order.
+//
+// Every operation that can be said in terms of others is said once, here:
+// a single byte is a block of one, a text is a block, a drain watches the
+// counts.  So are the answers of a line without a port or a modem (the
+// telnet and standard-I/O lines, the tests' recording line), which the
+// serial line replaces with its port's.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,53 +20,96 @@
 using CommHandle = platform::LineHandle;
 using ThreadEntry = void (*)(void*);
 
+// A length-prefixed text holds at most this many characters (ErrorText, and
+// what SendString sends).
+inline constexpr std::size_t kCommTextCapacity = 255;
+
+// The byte counts of a line's two queues (GetBufferStatus).
+struct BufferStatus {
+  std::int32_t recvFree = 0;
+  std::int32_t sendFree = 0;
+  std::int32_t recvUsed = 0;
+  std::int32_t sendUsed = 0;
+};
+
 class CommObject {
  public:
+  // What a line without a modem reports as its speed.
+  static constexpr std::int32_t kBaudRate = 115200;
+  // The carrier's bit of the modem status (GetModemStatus).
+  static constexpr std::uint8_t kStatusCarrier = 128;
+
   CommObject() = default;
   virtual ~CommObject() = default;
   CommObject(const CommObject&) = delete;
   CommObject& operator=(const CommObject&) = delete;
 
-  bool InitFailed = false;  // the last open, restart or thread start failed
-  std::string ErrorText;    // last comm error, at most 255 characters
+  // The last open, restart or thread start failed: the line did not start,
+  // and the door's start-up refuses it.
+  bool InitFailed = false;
+  // The last comm error (CommErrorText's form), at most kCommTextCapacity
+  // characters.  A line's reader writes it when the line ends: read it on a
+  // failed start, or once the threads have stopped.
+  std::string ErrorText;
 
   virtual void OpenHandle(CommHandle handle) = 0;
+  // Opens the port by number (OpenPortNumber), then sets its line
+  // (SetLine); true when the port opened.
   virtual bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
-                        std::uint8_t stopBits) = 0;
+                        std::uint8_t stopBits);
   virtual bool OpenPortNumber(std::uint8_t port) = 0;
-  virtual void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) = 0;
+  // Without a modem: no line status, and modem status 8 with the carrier
+  // bit (kStatusCarrier) while the carrier holds.
+  virtual void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus);
+  // Without a port there is nothing to set.
   virtual void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
-                       std::uint8_t stopBits) = 0;
-  virtual std::int32_t GetBaudRate() = 0;
-  virtual void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
-                               std::int32_t& recvUsed, std::int32_t& sendUsed) = 0;
-  virtual void SetDtr(bool on) = 0;
+                       std::uint8_t stopBits);
+  // kBaudRate without a modem.
+  virtual std::int32_t GetBaudRate();
+  // The counts of the two queues; a driver may also ask its threads to look
+  // at the line.
+  virtual BufferStatus GetBufferStatus() = 0;
+  // Without a modem, dropping DTR hangs up: the line is closed; raising it
+  // does nothing.
+  virtual void SetDtr(bool on);
   virtual bool CharAvailable() = 0;
   virtual bool Carrier() = 0;
-  virtual bool CanSend(std::int32_t count) = 0;
-  virtual char GetChar() = 0;
-  virtual bool SendChar(char c) = 0;
+  // The send queue has room for `count` bytes.
+  virtual bool CanSend(std::int32_t count);
+  // One byte by ReadBlock; 0 when the carrier went before a byte came.
+  virtual char GetChar();
+  // One byte by SendBlock; true when it was queued.
+  virtual bool SendChar(char c);
   virtual std::string QueryText();
   virtual CommHandle GetHandle() = 0;
   virtual bool InitSucceeded();
   virtual void Close() = 0;
   virtual void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) = 0;
+  // SendBlock; `extra` is not used.
   virtual void SendBlockEx(const char* buffer, std::int32_t count, std::int32_t& sent,
                            std::int32_t extra);
   virtual void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) = 0;
   virtual void PurgeOutput() = 0;
   virtual void PurgeInput() = 0;
-  virtual void PauseCom(bool closeLine) = 0;
+  // true: Close; false: StopThreads, the line left open.
+  virtual void PauseCom(bool closeLine);
   virtual void ResumeCom(bool reopen) = 0;
   virtual void FlushOutput(void (*slice)());
   virtual void SendString(const std::string& text);
+  // Without a port there is no flow control to set.
   virtual void SetFlowControl(bool softwareOut, bool softwareIn, bool hardware);
-  virtual void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) = 0;
+  // The entries the line's threads will run; a line without threads keeps
+  // none.
+  virtual void SetThreadProcs(ThreadEntry reader, ThreadEntry writer);
 
-  // Not a slot: wait up to `ms` while the carrier holds for everything
-  // queued to leave the send buffer.  True when the buffer emptied.  The
-  // exit path calls it so nothing the door queued is lost at the end.
-  virtual bool DrainOutput(int ms);
+  // Not a slot: stops the line's threads and leaves the line open
+  // (PauseCom(false)); a line without threads has none to stop.
+  virtual void StopThreads() {}
+
+  // Not a slot: waits up to `ms` while the carrier holds for everything
+  // queued to leave (OutputPending).  True when it all left.  The exit path
+  // calls it so nothing the door queued is lost at the end.
+  bool DrainOutput(int ms);
 
   // Not slots: the caller's client asked about its terminal through the
   // line's own protocol (telnet's TERMINAL-TYPE and NAWS), for the
@@ -71,8 +121,14 @@ class CommObject {
   virtual bool AskClientTerminal();
   virtual TerminalTold ClientTerminalTold();
   virtual void EndClientQuestions();
+
+ protected:
+  // Bytes the door queued have not all left the line: the send queue holds
+  // some (GetBufferStatus).  A line whose port keeps a queue of its own
+  // counts that too.
+  virtual bool OutputPending();
 };
 
 // "<prefix><code> / <platform text>", line breaks and blank runs folded to
-// one blank, trailing ones dropped, cut to 255 characters.
+// one blank, trailing ones dropped, cut to kCommTextCapacity characters.
 std::string CommErrorText(const std::string& prefix, int code);

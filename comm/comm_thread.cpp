@@ -1,7 +1,6 @@
 #include "comm/comm_thread.h"
 
-bool CommThread::Start(std::int32_t stackBytes, void (*entry)(void*), void* argument,
-                       std::int32_t) {
+bool CommThread::Start(std::int32_t stackBytes, void (*entry)(void*), void* argument) {
   CloseHandle();
   std::size_t stack = stackBytes > 0 ? static_cast<std::size_t>(stackBytes) : 0;
   record_ = platform::StartThread(stack, entry, argument);
@@ -17,5 +16,3 @@ void CommThread::CloseHandle() {
   platform::DetachThread(record_);
   record_ = nullptr;
 }
-
-void CommThread::Kill(std::int32_t) { CloseHandle(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The handle of one driver thread.  A thread ends by returning from its entry
-// procedure; nothing here ends a thread from outside.
+// procedure; nothing here ends a thread from outside (no thread can be ended
+// safely from outside).
 #include <cstdint>
 
 #include "platform/thread.h"
@@ -16,21 +17,15 @@ class CommThread {
   CommThread(const CommThread&) = delete;
   CommThread& operator=(const CommThread&) = delete;
 
-  // Starts the thread at once; true when one was made.  The fourth value is
-  // kept for the drivers' calling shape and ignored.
-  bool Start(std::int32_t stackBytes, void (*entry)(void*), void* argument, std::int32_t unused);
+  // Starts the thread at once, running `entry` with `argument`; true when
+  // one was made.
+  bool Start(std::int32_t stackBytes, void (*entry)(void*), void* argument);
   // Waits for a thread that has finished (or is about to) and releases it.
   void Join();
-  // Releases the handle; the thread goes on running.
+  // Releases the handle; the thread goes on running to its own end.  A
+  // driver lets go of a thread that did not finish when asked this way
+  // (QueuedComm::StopThreads).
   void CloseHandle();
-  // Lets go of a thread that did not finish when asked; it is not ended
-  // (no thread can be ended safely from outside) and runs on to its own
-  // end.  The drivers' threads are built never to need it: every wait in
-  // their loops has a time-out and also watches the wake events a stop
-  // sets, so StopThreads calls this only for a thread that is stuck inside
-  // the system, and then leaves that thread the objects it uses.  The exit
-  // code is kept for the drivers' calling shape and ignored.
-  void Kill(std::int32_t exitCode);
 
   bool Running() const { return record_ != nullptr; }
 

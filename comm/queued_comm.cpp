@@ -18,117 +18,175 @@ constexpr int kReadPollMs = 1;
 
 }  // namespace
 
-bool QueuedComm::CanSend(std::int32_t count) {
-  return SendBuffer != nullptr && SendBuffer->Free() >= count;
+ThreadShared::ThreadShared(QueuedComm& line, std::int32_t sendBytes)
+    : Line(line), RecvBuffer(QueuedComm::kBufferBytes), SendBuffer(sendBytes) {}
+
+bool ThreadShared::MakeEvents(bool writerThread) {
+  for (CommEvent* event : {&SendWake, &RecvWake, &StopWake, &ReaderDone}) {
+    if (!event->Create(false)) return false;
+  }
+  return !writerThread || WriterDone.Create(false);
 }
 
-char QueuedComm::GetChar() {
-  char c = 0;
-  std::int32_t got = 0;
-  ReadBlock(&c, 1, got);
-  return got == 1 ? c : '\0';
+BufferStatus QueuedComm::GetBufferStatus() {
+  BufferStatus status;
+  ProdThreads();
+  if (Shared == nullptr) return status;
+  status.recvFree = Shared->RecvBuffer.Free();
+  status.recvUsed = Shared->RecvBuffer.Used();
+  // Under the lock, so bytes on their way from the queue to the writer's
+  // staging block are counted exactly once.
+  std::lock_guard<std::mutex> hold(Shared->SendLock);
+  status.sendFree = Shared->SendBuffer.Free();
+  status.sendUsed = Shared->SendBuffer.Used() + StagedUnsent.load(std::memory_order_acquire);
+  return status;
 }
 
-bool QueuedComm::SendChar(char c) {
-  std::int32_t sent = 0;
-  SendBlock(&c, 1, sent);
-  return sent == 1;
-}
+bool QueuedComm::CharAvailable() { return Shared != nullptr && Shared->RecvBuffer.Used() > 0; }
 
 void QueuedComm::SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) {
   sent = 0;
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  if (SendBuffer->Used() == 0 && SendLock->TryEnter()) {
+  if (Shared == nullptr) return;
+  ThreadShared& s = *Shared;
+  if (s.SendBuffer.Used() == 0) {
     // Everything queued has been taken: the next bytes may go to the front
     // of the queue again.  Only while the sending thread is not at the
     // queue; when it is, this is left for another time.
-    if (SendBuffer->Used() == 0) SendBuffer->Clear();
-    SendLock->Leave();
+    std::unique_lock<std::mutex> hold(s.SendLock, std::try_to_lock);
+    if (hold.owns_lock() && s.SendBuffer.Used() == 0) s.SendBuffer.Clear();
   }
   // Only under back-pressure: the caller is not taking what was sent as
   // fast as the door queues it.
-  if (SendBuffer->Free() < count) {
-    const std::int32_t wanted = std::max(count, std::min(SendRoomWanted, SendBuffer->Capacity()));
-    while (SendBuffer->Free() < wanted) {
+  if (s.SendBuffer.Free() < count) {
+    const std::int32_t wanted = std::max(count, std::min(SendRoomWanted, s.SendBuffer.Capacity()));
+    while (s.SendBuffer.Free() < wanted) {
       SenderWaitingFor.store(wanted);
       platform::ResetInputWake();
       std::atomic_thread_fence(std::memory_order_seq_cst);
-      if (SendBuffer->Free() >= wanted || !Carrier()) break;
+      if (s.SendBuffer.Free() >= wanted || !Carrier()) break;
       platform::WaitForWake(kSendRoomWaitMs);
     }
     SenderWaitingFor.store(0);
   }
   // No lock: the main thread is the queue's only producer.
-  sent = SendBuffer->Put(buffer, count);
+  sent = s.SendBuffer.Put(buffer, count);
   // Into an empty queue: the sending thread may be about to sleep (it
   // resets SendWake and looks again), so the put is made visible before
   // the look at SendWake.  While the queue holds more, the sending thread
   // comes back for it anyway, or waits for it to fill (SendWakeAt).
-  const std::int32_t used = SendBuffer->Used();
+  const std::int32_t used = s.SendBuffer.Used();
   if (used <= sent) std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (used <= sent || used >= SendWakeAt.load(std::memory_order_relaxed)) SendWake->Set();
+  if (used <= sent || used >= SendWakeAt.load(std::memory_order_relaxed)) s.SendWake.Set();
 }
 
 void QueuedComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
   got = 0;
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
-  if (RecvBuffer->Used() < count) {
+  if (Shared == nullptr) return;
+  ThreadShared& s = *Shared;
+  if (s.RecvBuffer.Used() < count) {
     ReceiveWanted();
-    while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
+    while (s.RecvBuffer.Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
   }
   bool wakeReader = false;
   {
-    CommLockHold hold(*RecvLock);
-    got = RecvBuffer->Get(buffer, count, true);
+    std::lock_guard<std::mutex> hold(s.RecvLock);
+    got = s.RecvBuffer.Get(buffer, count, true);
     // The reader puts under the lock too: an emptied queue may start at
     // the front again.
-    if (RecvBuffer->Used() == 0) RecvBuffer->Clear();
+    if (s.RecvBuffer.Used() == 0) s.RecvBuffer.Clear();
     wakeReader = TakeReaderStall();
   }
-  if (wakeReader) RecvWake->Set();
+  if (wakeReader) s.RecvWake.Set();
 }
 
 void QueuedComm::PurgeOutput() {
-  if (SendBuffer == nullptr || SendLock == nullptr) return;
-  CommLockHold hold(*SendLock);
-  SendBuffer->Clear();
+  if (Shared == nullptr) return;
+  std::lock_guard<std::mutex> hold(Shared->SendLock);
+  Shared->SendBuffer.Clear();
   PurgePortOutput();
 }
 
 void QueuedComm::PurgeInput() {
-  if (RecvBuffer == nullptr || RecvLock == nullptr) return;
+  if (Shared == nullptr) return;
   bool wakeReader = false;
   {
-    CommLockHold hold(*RecvLock);
-    RecvBuffer->Clear();
+    std::lock_guard<std::mutex> hold(Shared->RecvLock);
+    Shared->RecvBuffer.Clear();
     PurgePortInput();
     wakeReader = TakeReaderStall();
   }
-  if (wakeReader) RecvWake->Set();
+  if (wakeReader) Shared->RecvWake.Set();
 }
 
-void QueuedComm::PauseCom(bool closeLine) {
-  if (closeLine) {
-    Close();
+void QueuedComm::ResumeCom(bool reopen) {
+  if (reopen) {
+    Reopen();
   } else {
-    StopThreads();
+    InitFailed = !StartThreads();
   }
 }
 
-void QueuedComm::SendRoomMade() {
+void QueuedComm::SendRoomMade(ThreadShared& s) {
   // Pairs with the main thread's note that it waits, then its look at the
   // room (SendBlock): it finds the room, or this finds its note.  Only this
   // thread makes room meanwhile, so the room looked at here only grows.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   const std::int32_t wanted = SenderWaitingFor.load();
-  if (wanted > 0 && SendBuffer->Free() >= wanted && SenderWaitingFor.exchange(0) != 0)
+  if (wanted > 0 && s.SendBuffer.Free() >= wanted && SenderWaitingFor.exchange(0) != 0)
     platform::SetInputWake();
 }
 
 bool QueuedComm::TakeReaderStall() {
-  const bool stalled = ReaderStalled;
-  ReaderStalled = false;
+  const bool stalled = Shared->ReaderStalled;
+  Shared->ReaderStalled = false;
   return stalled;
+}
+
+bool QueuedComm::NoteReaderStall(ThreadShared& s) {
+  std::lock_guard<std::mutex> hold(s.RecvLock);
+  s.ReaderStalled = s.RecvBuffer.Free() == 0;
+  return s.ReaderStalled;
+}
+
+// The wait comes first: a driver whose first pass must look at the line at
+// once (telnet) reports that from its wait.  A full RecvBuffer is not
+// watched for bytes (the door wakes the reader when it takes some), so the
+// thread never loops without waiting.
+void QueuedComm::ReaderLoop(ThreadShared& s) {
+  while (!s.Terminate.load()) {
+    const int ready = WaitForLine(s, NoteReaderStall(s));
+    if (s.Terminate.load()) break;
+    ServeLine(s, ready);
+  }
+  s.ReaderDone.Set();
+}
+
+int QueuedComm::WaitForRecvWake(ThreadShared& s) {
+  if (s.RecvWake.WaitFor(kWakeMs)) s.RecvWake.Reset();
+  return 0;
+}
+
+std::int32_t QueuedComm::KeepReceived(ThreadShared&, std::uint8_t*, std::int32_t count) {
+  return count;
+}
+
+platform::IoResult QueuedComm::Receive(ThreadShared& s, std::int32_t most) {
+  // Only the reader puts, so the free count can only grow meanwhile, and
+  // the scratch block is the reader's alone.
+  const std::int32_t room = std::min(s.RecvBuffer.Free(), most);
+  if (room <= 0) return {0, platform::IoError::WouldBlock, 0};
+  std::uint8_t* block = s.RecvBuffer.Scratch();
+  const platform::IoResult r = ReadSome(block, room);
+  if (r.count <= 0) return r;
+  const std::int32_t kept = KeepReceived(s, block, r.count);
+  if (kept > 0) {
+    {
+      std::lock_guard<std::mutex> hold(s.RecvLock);
+      s.RecvBuffer.Put(block, kept);
+    }
+    platform::SetInputWake();
+  }
+  return r;
 }
 
 void QueuedComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
@@ -138,80 +196,44 @@ void QueuedComm::SetThreadProcs(ThreadEntry reader, ThreadEntry writer) {
 
 bool QueuedComm::StartThreads() {
   if (ThreadsStarted) return false;
-  Terminate.store(false, std::memory_order_release);
   ThreadsStarted = true;
-
-  for (std::unique_ptr<CommEvent>* event : {&SendWake, &RecvWake, &StopWake, &ReaderDone}) {
-    *event = std::make_unique<CommEvent>();
-    if (!(*event)->Create(false)) return false;
-  }
-  if (HasWriterThread) {
-    WriterDone = std::make_unique<CommEvent>();
-    if (!WriterDone->Create(false)) return false;
-  }
-  RecvBuffer = std::make_unique<ByteQueue>(kBufferBytes);
-  SendBuffer = std::make_unique<ByteQueue>(SendBufferBytes);
-  SendLock = std::make_unique<CommLock>();
-  SendLock->Init();
-  RecvLock = std::make_unique<CommLock>();
-  RecvLock->Init();
-  ReaderStalled = false;
+  Shared = std::make_unique<ThreadShared>(*this, SendBufferBytes);
+  if (!Shared->MakeEvents(HasWriterThread)) return false;
+  StagedUnsent.store(0, std::memory_order_release);
   ResetLineState();
 
-  // The threads reach their driver through their argument, as a QueuedComm.
-  void* line = static_cast<QueuedComm*>(this);
   if (HasWriterThread) {
     WriterThread = std::make_unique<CommThread>();
-    if (!WriterThread->Start(CommThread::kStackBytes, WriterProc, line, 0)) return false;
+    if (!WriterThread->Start(CommThread::kStackBytes, WriterProc, Shared.get())) return false;
   }
   ReaderThread = std::make_unique<CommThread>();
-  return ReaderThread->Start(CommThread::kStackBytes, ReaderProc, line, 0);
+  return ReaderThread->Start(CommThread::kStackBytes, ReaderProc, Shared.get());
 }
 
 void QueuedComm::StopThreads() {
-  Terminate.store(true, std::memory_order_release);
   ThreadsStarted = false;
-  for (CommEvent* event : {SendWake.get(), RecvWake.get(), StopWake.get()}) {
-    if (event != nullptr) event->Set();
-  }
+  ThreadShared* const s = Shared.get();
   bool allEnded = true;
-  auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent* done) {
-    if (thread == nullptr || !thread->Running()) return;
-    if (done != nullptr && done->WaitFor(kStopWaitMs)) {
-      thread->Join();
-    } else {
-      thread->Kill(0);
-      allEnded = false;
-    }
-  };
-  finish(WriterThread, WriterDone.get());
-  finish(ReaderThread, ReaderDone.get());
-  if (!allEnded) {
-    // A thread that did not finish (a write into a terminal nobody reads
-    // can wait inside the system) may still touch the queues, events and
-    // locks; they are left to it rather than freed under it.
-    for (auto* event : {&SendWake, &RecvWake, &ReaderDone, &WriterDone, &StopWake}) {
-      (void)event->release();
-    }
-    (void)SendLock.release();
-    (void)RecvLock.release();
-    (void)RecvBuffer.release();
-    (void)SendBuffer.release();
+  if (s != nullptr) {
+    s->Terminate.store(true);
+    for (CommEvent* event : {&s->SendWake, &s->RecvWake, &s->StopWake}) event->Set();
+    auto finish = [&allEnded](std::unique_ptr<CommThread>& thread, CommEvent& done) {
+      if (thread == nullptr || !thread->Running()) return;
+      if (done.WaitFor(kStopWaitMs)) {
+        thread->Join();
+      } else {
+        // Not finished (a write into a terminal nobody reads can wait
+        // inside the system): let go of it, and of what it still uses.
+        thread->CloseHandle();
+        allEnded = false;
+      }
+    };
+    finish(WriterThread, s->WriterDone);
+    finish(ReaderThread, s->ReaderDone);
+    if (!allEnded) (void)Shared.release();
   }
   ThreadsStopped(allEnded);
-  ReleaseThreadObjects();
-}
-
-void QueuedComm::ReleaseThreadObjects() {
   WriterThread.reset();
   ReaderThread.reset();
-  SendWake.reset();
-  RecvWake.reset();
-  ReaderDone.reset();
-  WriterDone.reset();
-  StopWake.reset();
-  SendLock.reset();
-  RecvLock.reset();
-  RecvBuffer.reset();
-  SendBuffer.reset();
+  Shared.reset();
 }

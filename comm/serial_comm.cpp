@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/wait.h"
 
 namespace {
@@ -15,7 +14,6 @@ constexpr std::uint8_t kKeptStatusBits = 15;
 constexpr std::uint8_t kStatusCts = 16;
 constexpr std::uint8_t kStatusDsr = 32;
 constexpr std::uint8_t kStatusRing = 64;
-constexpr std::uint8_t kStatusCarrier = 128;
 
 // Boards write 11520 for 115200: the speed did not fit their field.
 constexpr std::int32_t kShortFastBaud = 11520;
@@ -23,9 +21,8 @@ constexpr std::int32_t kFastBaud = 115200;
 constexpr int kFewestDataBits = 5;
 constexpr int kMostDataBits = 8;
 
-// The pause between two looks at the port's own send queue while the exit
-// waits for it to empty.
-constexpr int kDrainStepMs = 2;
+// What a port that refuses its line settings or its flow control says.
+constexpr const char* kParametersError = "Error setting up communications parameters: #";
 
 char KnownParity(char parity) {
   switch (parity) {
@@ -64,13 +61,6 @@ bool SerialComm::OpenPortNumber(std::uint8_t port) {
   return PortUsable;
 }
 
-bool SerialComm::OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
-                          std::uint8_t stopBits) {
-  const bool ok = OpenPortNumber(port);
-  SetLine(baud, parity, dataBits, stopBits);
-  return ok;
-}
-
 // A handle that is no serial line is kept (GetHandle reports it) but never
 // read or written; the settings below then fail and say why.
 void SerialComm::OpenHandle(CommHandle handle) {
@@ -93,22 +83,19 @@ void SerialComm::ApplyTimeouts() {
   }
 }
 
-// One stop bit whatever is asked: the door's lines always have one.
 void SerialComm::SetLine(std::int32_t baud, char parity, std::uint8_t dataBits, std::uint8_t) {
   platform::SerialLine line;
   line.baud = baud == kShortFastBaud ? kFastBaud : (baud < 0 ? -1 : baud);
   line.parity = KnownParity(parity);
   line.dataBits = dataBits >= kFewestDataBits && dataBits <= kMostDataBits ? dataBits : 8;
   int error = 0;
-  if (!Port->Configure(line, &error)) {
-    ErrorText = CommErrorText("Error setting up communications parameters: #", error);
-  }
+  if (!Port->Configure(line, &error)) { ErrorText = CommErrorText(kParametersError, error); }
 }
 
 void SerialComm::SetFlowControl(bool softwareOut, bool softwareIn, bool hardware) {
   int error = 0;
   if (!Port->FlowControl(softwareOut, softwareIn, hardware, &error)) {
-    ErrorText = CommErrorText("Error setting up communications parameters: #", error);
+    ErrorText = CommErrorText(kParametersError, error);
   }
   ApplyTimeouts();
 }
@@ -126,18 +113,8 @@ void SerialComm::GetModemStatus(std::uint8_t&, std::uint8_t& modemStatus) {
   modemStatus = status;
 }
 
-void SerialComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
-                                 std::int32_t& recvUsed, std::int32_t& sendUsed) {
-  recvFree = sendFree = recvUsed = sendUsed = 0;
-  if (PortUsable && RecvWake != nullptr && Port->InputWaiting() > 0) RecvWake->Set();
-  if (RecvBuffer != nullptr) {
-    recvFree = RecvBuffer->Free();
-    recvUsed = RecvBuffer->Used();
-  }
-  if (SendBuffer != nullptr) {
-    sendFree = SendBuffer->Free();
-    sendUsed = SendBuffer->Used();
-  }
+void SerialComm::ProdThreads() {
+  if (PortUsable && Shared != nullptr && Port->InputWaiting() > 0) Shared->RecvWake.Set();
 }
 
 void SerialComm::SetDtr(bool on) { Port->SetDtr(on); }
@@ -145,11 +122,8 @@ void SerialComm::SetDtr(bool on) { Port->SetDtr(on); }
 // The port thread watches the port itself; the prod only matters when
 // bytes wait in the port that it has not taken yet.
 bool SerialComm::CharAvailable() {
-  if (RecvBuffer == nullptr) return false;
-  if (RecvBuffer->Used() == 0 && PortUsable && RecvWake != nullptr && Port->InputWaiting() > 0) {
-    RecvWake->Set();
-  }
-  return RecvBuffer->Used() > 0;
+  if (Shared != nullptr && Shared->RecvBuffer.Used() == 0) ProdThreads();
+  return QueuedComm::CharAvailable();
 }
 
 bool SerialComm::Carrier() {
@@ -173,7 +147,7 @@ void SerialComm::ReleasePort() {
 }
 
 // Nothing queued yet: the port thread should look at the port now.
-void SerialComm::ReceiveWanted() { RecvWake->Set(); }
+void SerialComm::ReceiveWanted() { Shared->RecvWake.Set(); }
 
 void SerialComm::PurgePortOutput() {
   if (PortUsable) Port->Purge(false, true);
@@ -183,10 +157,8 @@ void SerialComm::PurgePortInput() {
   if (PortUsable) Port->Purge(true, false);
 }
 
-void SerialComm::ResumeCom(bool reopen) {
-  if (!reopen) {
-    InitFailed = !StartThreads();
-  } else if (PortNumber != -1) {
+void SerialComm::Reopen() {
+  if (PortNumber != -1) {
     OpenPortNumber(static_cast<std::uint8_t>(PortNumber));
   } else {
     OpenHandle(InheritedHandle);
@@ -198,16 +170,7 @@ void SerialComm::FlushOutput(void (*slice)()) {
   CommObject::FlushOutput(slice);
 }
 
-bool SerialComm::DrainOutput(int ms) {
-  const std::int64_t deadline = platform::MonotonicMs() + (ms > 0 ? ms : 0);
-  if (!CommObject::DrainOutput(ms)) return false;
-  while (PortUsable) {
-    // -1: the port cannot tell; nothing more to wait for then.
-    if (Port->OutputWaiting() <= 0) return true;
-    if (!Carrier()) return false;
-    const std::int64_t left = deadline - platform::MonotonicMs();
-    if (left <= 0) return false;
-    platform::SleepMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
-  }
-  return true;
+// -1: the port cannot tell; nothing more to wait for then.
+bool SerialComm::OutputPending() {
+  return CommObject::OutputPending() || (PortUsable && Port->OutputWaiting() > 0);
 }

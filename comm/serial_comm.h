@@ -8,7 +8,6 @@
 // The port thread sleeps in one wait on the port and its two wake events,
 // so an idle line costs nothing; it wakes the main thread's input wait as
 // soon as bytes arrive or the line goes.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -27,39 +26,43 @@ class SerialComm : public QueuedComm {
   ~SerialComm() override;
 
   void OpenHandle(CommHandle handle) override;
-  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
-                std::uint8_t stopBits) override;
   bool OpenPortNumber(std::uint8_t port) override;
+  // The low four bits of `modemStatus` are kept, the rest are the modem's
+  // lines; `lineStatus` is left as it is.
   void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
+  // One stop bit whatever `stopBits` asks: the door's lines always have one.
   void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
                std::uint8_t stopBits) override;
   std::int32_t GetBaudRate() override;
-  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
-                       std::int32_t& sendUsed) override;
   void SetDtr(bool on) override;
+  // Also wakes the port thread when the queue is empty and the port holds
+  // bytes it has not taken yet.
   bool CharAvailable() override;
   bool Carrier() override;
   CommHandle GetHandle() override;
   void Close() override;
-  void ResumeCom(bool reopen) override;
   void FlushOutput(void (*slice)()) override;
   void SetFlowControl(bool softwareOut, bool softwareIn, bool hardware) override;
-  // The port thread's loop; the argument is not used.
-  virtual void IoThread(void* unused);
-
-  // Also waits for the port itself to send what it was given.
-  bool DrainOutput(int ms) override;
-
-  // The port thread, started on the reader entry, runs IoThread.
-  void ReaderLoop() override;
-  // Never started: the port thread also does the writing.
-  void WriterLoop() override {}
 
  protected:
+  // The port's own send queue counts too.
+  bool OutputPending() override;
+
+  void Reopen() override;
   void ResetLineState() override;
+  // The port holds bytes the port thread has not taken yet: it is woken.
+  void ProdThreads() override;
   void ReceiveWanted() override;
   void PurgePortOutput() override;
   void PurgePortInput() override;
+
+  // The port thread: one wait on the port (bytes to read, room to write)
+  // and both wake events, then a write and a read as the wait reported (in
+  // serial_thread.cpp).  A port that is gone is not watched at all, and a
+  // write that found no room waits for room.
+  int WaitForLine(ThreadShared& s, bool full) override;
+  void ServeLine(ThreadShared& s, int ready) override;
+  platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) override;
 
  private:
   // Stops the thread and lets go of the port: closes a port the driver
@@ -67,10 +70,10 @@ class SerialComm : public QueuedComm {
   void ReleasePort();
   void ApplyTimeouts();
   // One read from the port into RecvBuffer; the number of bytes read.
-  std::int32_t ReadOnce();
+  std::int32_t ReadOnce(ThreadShared& s);
   // One write of everything queued; what the port did not take stays.
   // `portReady`: the port reported room (or the wait for it timed out).
-  void WriteOnce(bool portReady);
+  void WriteOnce(ThreadShared& s, bool portReady);
   // The port hung up or failed: stop watching it and tell the main thread.
   void LoseLine();
 

@@ -1,7 +1,6 @@
-// The serial line's port thread: the loop that moves bytes between the port
-// and the two byte queues.
-#include <algorithm>
-
+// The serial line's port thread: its wait on the port and what it does with
+// what the wait reported, the steps of the reader loop (queued_comm.h) that
+// move bytes between the port and the two byte queues.
 #include "comm/serial_comm.h"
 #include "platform/wait.h"
 
@@ -20,86 +19,61 @@ void SerialComm::ResetLineState() {
   WriteFailed = false;
 }
 
-void SerialComm::ReaderLoop() { IoThread(nullptr); }
-
-// One pass: wait for the port (bytes to read, room to write) or a wake
-// event, then write and read as the wait reported.  The thread never loops
-// without waiting: a full receive buffer is not watched for bytes (the door
-// wakes the thread when it takes some), a port that is gone is not watched
-// at all, and a write that found no room waits for room.
-void SerialComm::IoThread(void*) {
-  while (!Terminate.load(std::memory_order_acquire)) {
-    bool stalled = false;
-    {
-      CommLockHold hold(*RecvLock);
-      stalled = RecvBuffer->Free() == 0;
-      ReaderStalled = stalled;
-    }
-    const bool live = PortUsable && !LineGone;
-    const int waitMs = live && WriteFailed ? kWriteRetryMs : kWakeMs;
-    const int ready = Port->Wait(live && !stalled, live && WriteBlocked, SendWake->Platform(),
-                                 RecvWake->Platform(), waitMs);
-    if (Terminate.load(std::memory_order_acquire)) break;
-
-    // A time-out retries a write that waited for room or failed.
-    const bool timedOut = ready == 0;
-    if ((ready & (platform::kFirstEventSet | platform::kPortWritable)) != 0 || timedOut) {
-      WriteOnce((ready & platform::kPortWritable) != 0 || timedOut);
-    }
-    if ((ready & platform::kSecondEventSet) != 0) RecvWake->Reset();
-    if ((ready & (platform::kSecondEventSet | platform::kPortReadable)) != 0) ReadOnce();
-    // The door looks at the carrier when it wakes: a drop ends the call at
-    // once, not at the end of its idle wait.
-    if ((ready & platform::kPortCarrierChanged) != 0) platform::SetInputWake();
-    if ((ready & platform::kPortGone) != 0) {
-      // Take what the port still holds, then let it go.
-      while (ReadOnce() > 0) {}
-      LoseLine();
-    }
-  }
-  ReaderDone->Set();
+int SerialComm::WaitForLine(ThreadShared& s, bool full) {
+  const bool live = PortUsable && !LineGone;
+  const int waitMs = live && WriteFailed ? kWriteRetryMs : kWakeMs;
+  return Port->Wait(live && !full, live && WriteBlocked, s.SendWake.Platform(),
+                    s.RecvWake.Platform(), waitMs);
 }
 
-std::int32_t SerialComm::ReadOnce() {
-  if (!PortUsable || LineGone) return 0;
-  // Only this thread puts, so the free count can only grow meanwhile, and
-  // the scratch block is this thread's alone.
-  const std::int32_t room = std::min(RecvBuffer->Free(), kReadBytes);
-  if (room <= 0) return 0;
-  std::uint8_t* block = RecvBuffer->Scratch();
-  const platform::IoResult r = Port->ReadSome(block, room);
-  if (r.Failed()) {
+void SerialComm::ServeLine(ThreadShared& s, int ready) {
+  // A time-out retries a write that waited for room or failed.
+  const bool timedOut = ready == 0;
+  if ((ready & (platform::kFirstEventSet | platform::kPortWritable)) != 0 || timedOut) {
+    WriteOnce(s, (ready & platform::kPortWritable) != 0 || timedOut);
+  }
+  if ((ready & platform::kSecondEventSet) != 0) s.RecvWake.Reset();
+  if ((ready & (platform::kSecondEventSet | platform::kPortReadable)) != 0) ReadOnce(s);
+  // The door looks at the carrier when it wakes: a drop ends the call at
+  // once, not at the end of its idle wait.
+  if ((ready & platform::kPortCarrierChanged) != 0) platform::SetInputWake();
+  if ((ready & platform::kPortGone) != 0) {
+    // Take what the port still holds, then let it go.
+    while (ReadOnce(s) > 0) {}
     LoseLine();
-    return 0;
   }
-  if (r.count == 0) return 0;
-  {
-    CommLockHold hold(*RecvLock);
-    RecvBuffer->Put(block, r.count);
-  }
-  platform::SetInputWake();
+}
+
+platform::IoResult SerialComm::ReadSome(std::uint8_t* block, std::int32_t count) {
+  return Port->ReadSome(block, count);
+}
+
+std::int32_t SerialComm::ReadOnce(ThreadShared& s) {
+  if (!PortUsable || LineGone) return 0;
+  const platform::IoResult r = Receive(s, kReadBytes);
+  if (r.Failed()) LoseLine();
   return r.count;
 }
 
 // Everything queued is offered in one write, exactly as queued: the serial
 // line has no escaping.  The bytes leave the queue only once the port has
 // taken them.
-void SerialComm::WriteOnce(bool portReady) {
-  CommLockHold hold(*SendLock);
-  SendWake->Reset();
+void SerialComm::WriteOnce(ThreadShared& s, bool portReady) {
+  std::lock_guard<std::mutex> hold(s.SendLock);
+  s.SendWake.Reset();
   // Still waiting for room: more queued bytes are no reason to try again.
   if (WriteBlocked && !portReady) return;
   if (!PortUsable || LineGone) return;
-  const std::int32_t queued = SendBuffer->Used();
+  const std::int32_t queued = s.SendBuffer.Used();
   if (queued == 0) {
     WriteBlocked = WriteFailed = false;
     return;
   }
-  std::uint8_t* scratch = SendBuffer->Scratch();
-  SendBuffer->Get(scratch, queued, false);
+  std::uint8_t* scratch = s.SendBuffer.Scratch();
+  s.SendBuffer.Get(scratch, queued, false);
   const platform::IoResult r = Port->WriteSome(scratch, queued);
-  SendBuffer->Get(scratch, r.count, true);
-  if (r.count > 0) SendRoomMade();
+  s.SendBuffer.Get(scratch, r.count, true);
+  if (r.count > 0) SendRoomMade(s);
   WriteFailed = r.Failed();
   WriteBlocked = !r.Failed() && r.count < queued;
 }

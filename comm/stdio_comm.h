@@ -19,20 +19,13 @@
 // Both threads sleep in poll() until there is something to do, so an idle
 // line costs nothing; the reader wakes the main thread's input wait as soon
 // as bytes arrive or the line goes.
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
-#include "comm/byte_queue.h"
-#include "comm/comm_event.h"
-#include "comm/comm_lock.h"
 #include "comm/reader_writer_comm.h"
 #include "platform/stdio_line.h"
 
 class StdioComm : public ReaderWriterComm {
  public:
-  static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one read
-
   // The streams the line is read from and written to; the door uses
   // standard input and output, tests hand in pipes or sockets.
   explicit StdioComm(platform::StreamHandle input = platform::StandardInput(),
@@ -42,36 +35,41 @@ class StdioComm : public ReaderWriterComm {
   // Takes over the two streams given at construction and starts the
   // threads; the handle is not used (the door passes none).
   void OpenHandle(CommHandle handle) override;
-  bool Carrier() override;
   // The input stream while the line is open, none before and after.
   CommHandle GetHandle() override;
   // Stops the threads, marks the carrier gone and lets go of both
   // streams (the hang-up a door on standard I/O can give).
   void Close() override;
 
-  void ReaderLoop() override;
-  void WriterLoop() override;
-
  protected:
   void ResetLineState() override;
   void ThreadsStopped(bool allEnded) override;
 
- private:
-  // One read of standard input into RecvBuffer; notes its end or failure.
-  void ReceiveOnce();
-  // Moves everything queued in SendBuffer into `staging`; returns the count.
-  std::int32_t Stage(std::uint8_t* staging);
+  // Reader: standard input (left out while RecvBuffer is full), trouble
+  // reported by standard output, and RecvWake; once the line is gone only
+  // RecvWake.
+  int WaitForLine(ThreadShared& s, bool full) override;
+  // Reader: the end of a board that no longer reads the door's output, or
+  // a read of standard input.
+  void ServeLine(ThreadShared& s, int ready) override;
+  platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) override;
 
+  // Writer: everything queued in SendBuffer.
+  std::int32_t TakeToSend(ThreadShared& s, std::uint8_t* staging) override;
+  // Writer: a bounded wait for room, then a write, so a board that stops
+  // reading holds the writer in poll(), where the stop reaches it.
+  platform::IoResult WriteSome(ThreadShared& s, const std::uint8_t* bytes,
+                               std::int32_t count) override;
+  // A write into a pipe nobody reads fails instead of raising a signal.
+  void WriterStarts() override;
+
+ private:
   const platform::StreamHandle InputStream;
   const platform::StreamHandle OutputStream;
   platform::StdioEnd Input;   // set by OpenHandle
   platform::StdioEnd Output;  // set by OpenHandle
   bool Opened = false;        // OpenHandle ran and Close has not
 
-  // A write failed for good: the writer writes nothing more.  The code
-  // goes into ErrorText once the threads have stopped.
-  std::atomic<bool> OutputBroken{false};
-  std::atomic<int> WriteError{0};
   // Standard input is a terminal the door has put in raw mode.
   bool TerminalTaken = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The telnet command and option bytes the line and the board stand-in use
-// (RFC 854, and the option RFCs named beside each option).
+// (RFC 854, and the option RFCs named beside each option), and the one
+// option command both send.
 #include <cstdint>
+#include <string>
 
 namespace telnet {
 
@@ -23,5 +25,13 @@ constexpr std::uint8_t kOptionWindowSize = 31;      // negotiate about window si
 // IAC SB 24 IS name IAC SE gives one.
 constexpr std::uint8_t kTerminalTypeIs = 0;
 constexpr std::uint8_t kTerminalTypeSend = 1;
+
+// Appends IAC `verb` `option` to `out`: an option command (WILL, WONT, DO,
+// DONT).
+inline void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
+  out.push_back(static_cast<char>(kIac));
+  out.push_back(static_cast<char>(verb));
+  out.push_back(static_cast<char>(option));
+}
 
 }  // namespace telnet

@@ -1,5 +1,5 @@
 // The telnet line: open and close, the operations the door calls on the
-// main thread, and the two thread bodies.
+// main thread, and its steps of the reader and writer loops.
 #include "comm/telnet_comm.h"
 
 #include <algorithm>
@@ -65,14 +65,10 @@ void TelnetComm::OpenHandle(CommHandle handle) {
   InitFailed = !StartThreads();
 }
 
-// ReadPending only asks the reader to try a receive on its next pass; it
-// costs no system call.
 bool TelnetComm::Carrier() {
-  if (Connected.load(std::memory_order_acquire)) {
-    ReadPending.store(true, std::memory_order_relaxed);
-    return true;
-  }
-  return false;
+  if (!ReaderWriterComm::Carrier()) return false;
+  ReadPending.store(true, std::memory_order_relaxed);
+  return true;
 }
 
 CommHandle TelnetComm::GetHandle() { return Line; }
@@ -88,8 +84,9 @@ void TelnetComm::Close() {
 }
 
 void TelnetComm::ProdThreads() {
-  if (RecvWake != nullptr) RecvWake->Set();
-  if (SendWake != nullptr) SendWake->Set();
+  if (Shared == nullptr) return;
+  Shared->RecvWake.Set();
+  Shared->SendWake.Set();
 }
 
 void TelnetComm::TakeNoDelay() {
@@ -103,7 +100,8 @@ void TelnetComm::GiveBackNoDelay() {
   NoDelayTaken = false;
 }
 
-void TelnetComm::ThreadsStopped(bool) {
+void TelnetComm::ThreadsStopped(bool allEnded) {
+  ReaderWriterComm::ThreadsStopped(allEnded);
   GiveBackNoDelay();
   platform::SocketWatchStop(Socket);
 }
@@ -116,86 +114,69 @@ void TelnetComm::ResetLineState() {
   AnswersOut.reserve(kAnswersCap);
   ReaderAnswers.clear();
   ReaderAnswers.reserve(kReceiveBytes);
-  SendBroken.store(false, std::memory_order_release);
   ReadPending.store(true, std::memory_order_release);
+  FirstPass = true;
 }
 
-// Reader thread.  The first pass tries a receive at once (ReadPending is
-// set), so a handle that is no socket at all is noticed without waiting.
-void TelnetComm::ReaderLoop() {
-  bool socketReady = false;
-  while (!Terminate.load()) {
-    const bool pending = ReadPending.exchange(false, std::memory_order_acq_rel);
-    if (Connected.load(std::memory_order_acquire) && (socketReady || pending)) ReceiveOnce();
-    if (Terminate.load()) break;
-
-    bool stalled = false;
-    {
-      CommLockHold hold(*RecvLock);
-      stalled = RecvBuffer->Free() == 0;
-      ReaderStalled = stalled;
-    }
-    socketReady = false;
-    if (!Connected.load(std::memory_order_acquire) || stalled) {
-      // Nothing to watch on the socket: a closed one would report readable
-      // for ever, and a full buffer has no room.  Wait for the door.
-      if (RecvWake->WaitFor(kWakeMs)) RecvWake->Reset();
-    } else {
-      const int ready = platform::WaitSocket(Socket, false, RecvWake->Platform(), kWakeMs);
-      socketReady = (ready & platform::kSocketReady) != 0;
-      if ((ready & platform::kEventSet) != 0) RecvWake->Reset();
-    }
+int TelnetComm::WaitForLine(ThreadShared& s, bool full) {
+  if (FirstPass) {
+    FirstPass = false;
+    return 0;
   }
-  ReaderDone->Set();
+  if (!Connected.load(std::memory_order_acquire) || full) {
+    // Nothing to watch on the socket: a closed one would report readable
+    // for ever, and a full buffer has no room.  Wait for the door.
+    return WaitForRecvWake(s);
+  }
+  const int ready = platform::WaitSocket(Socket, false, s.RecvWake.Platform(), kWakeMs);
+  if ((ready & platform::kEventSet) != 0) s.RecvWake.Reset();
+  return ready;
 }
 
-void TelnetComm::ReceiveOnce() {
-  // Only the reader puts, so the free count can only grow meanwhile, and
-  // the scratch block is the reader's alone.
-  const std::int32_t room = std::min(RecvBuffer->Free(), kReceiveBytes);
-  if (room <= 0) return;
-  std::uint8_t* block = RecvBuffer->Scratch();
-  const platform::IoResult r = platform::SocketReceive(Socket, block, room);
-  if (r.count == 0) {
-    // A failed receive also ends the reader: nothing more will come.
-    if (r.Failed()) Terminate.store(true);
-    LineEnded(r);
-    return;
-  }
+void TelnetComm::ServeLine(ThreadShared& s, int ready) {
+  const bool pending = ReadPending.exchange(false, std::memory_order_acq_rel);
+  if (!Connected.load(std::memory_order_acquire)) return;
+  if ((ready & platform::kSocketReady) == 0 && !pending) return;
+  if (ReceiveFromLine(s).Failed()) s.Terminate.store(true);
+}
+
+platform::IoResult TelnetComm::ReadSome(std::uint8_t* block, std::int32_t count) {
+  return platform::SocketReceive(Socket, block, count);
+}
+
+std::int32_t TelnetComm::KeepReceived(ThreadShared& s, std::uint8_t* block, std::int32_t count) {
   ReaderAnswers.clear();
   std::size_t kept = 0;
   bool told = false;
   {
     std::lock_guard<std::mutex> hold(FilterLock);
-    kept = Filter.Feed(block, static_cast<std::size_t>(r.count), block, ReaderAnswers);
+    kept = Filter.Feed(block, static_cast<std::size_t>(count), block, ReaderAnswers);
     told = Filter.TakeToldChange();
   }
-  if (kept > 0) {
-    CommLockHold hold(*RecvLock);
-    RecvBuffer->Put(block, static_cast<std::int32_t>(kept));
-  }
-  // The main thread may wait for keys, or for what the client told.
-  if (kept > 0 || told) platform::SetInputWake();
-  QueueAnswers(ReaderAnswers);
+  QueueAnswers(s, ReaderAnswers);
+  // The main thread may wait for what the client told; keys wake it once
+  // they are queued.
+  if (told && kept == 0) platform::SetInputWake();
+  return static_cast<std::int32_t>(kept);
 }
 
-void TelnetComm::QueueAnswers(const std::string& answers) {
+void TelnetComm::QueueAnswers(ThreadShared& s, const std::string& answers) {
   if (answers.empty()) return;
   {
-    CommLockHold hold(*SendLock);
+    std::lock_guard<std::mutex> hold(s.SendLock);
     if (AnswersOut.size() + answers.size() <= kAnswersCap) AnswersOut += answers;
   }
-  SendWake->Set();
+  s.SendWake.Set();
 }
 
 bool TelnetComm::AskClientTerminal() {
-  if (SendLock == nullptr || SendWake == nullptr) return false;  // no threads: no line
+  if (Shared == nullptr) return false;  // no threads: no line
   std::string questions;
   {
     std::lock_guard<std::mutex> hold(FilterLock);
     Filter.AskTerminal(questions);
   }
-  QueueAnswers(questions);
+  QueueAnswers(*Shared, questions);
   return true;
 }
 
@@ -205,97 +186,67 @@ TerminalTold TelnetComm::ClientTerminalTold() {
 }
 
 void TelnetComm::EndClientQuestions() {
-  if (SendLock == nullptr || SendWake == nullptr) return;
+  if (Shared == nullptr) return;
   std::string commands;
   {
     std::lock_guard<std::mutex> hold(FilterLock);
     Filter.EndAsking(commands);
   }
-  QueueAnswers(commands);
+  QueueAnswers(*Shared, commands);
 }
 
-// Writer thread.  Bytes move from SendBuffer into the staging block (the
-// queue's scratch block, the writer's alone), escaped, and leave it through
-// as many sends as the socket takes; a short send keeps the unsent tail, so
-// no doubled 255 is ever split or sent twice.
-void TelnetComm::WriterLoop() {
-  // The staging block is the queue's scratch block.
-  static_assert(kStagingBytes <= kSendBufferBytes);
-  std::uint8_t* const staging = SendBuffer->Scratch();
-  std::int32_t head = 0;
-  std::int32_t tail = 0;
-  while (!Terminate.load()) {
-    if (SendBroken.load(std::memory_order_acquire)) {
-      StopWake->WaitFor(kWakeMs);
-      continue;
-    }
-    if (head == tail) {
-      head = 0;
-      SettleStream();
-      tail = Stage(staging);
-      if (tail == 0) {
-        // Only now, with nothing to send, is SendWake reset: while the
-        // writer is busy the door's puts find it set and cost no system
-        // call.  A put between the reset and this look is seen here.
-        SendWake->Reset();
-        tail = Stage(staging);
-      }
-      if (tail == 0) {
-        // SendWake was just reset: a stop that set it just before must be
-        // seen here, or the wait would swallow it.
-        if (Terminate.load()) break;
-        SendWake->WaitFor(kWakeMs);
-        continue;
-      }
-    }
-    const platform::IoResult r = platform::SocketSend(Socket, staging + head, tail - head);
-    if (r.count > 0) {
-      head += r.count;
-      StagedUnsent.store(tail - head, std::memory_order_release);
-      continue;
-    }
-    if (r.error == platform::IoError::WouldBlock) {
-      // The caller is not taking bytes: sleep until the socket has room.
-      platform::WaitSocket(Socket, true, StopWake->Platform(), kWakeMs);
-      continue;
-    }
-    // The connection is gone (reset, closed, or never a socket): stop
-    // sending instead of failing again and again.
-    head = tail = 0;
-    StagedUnsent.store(0, std::memory_order_release);
-    SendBroken.store(true, std::memory_order_release);
-    LoseConnection();
+std::int32_t TelnetComm::TakeToSend(ThreadShared& s, std::uint8_t* staging) {
+  SettleStream(s);
+  std::int32_t tail = Stage(s, staging);
+  if (tail == 0) {
+    // Only now, with nothing to send, is SendWake reset: while the writer
+    // is busy the door's puts find it set and cost no system call.  A put
+    // between the reset and this look is seen here.
+    s.SendWake.Reset();
+    tail = Stage(s, staging);
   }
-  WriterDone->Set();
+  return tail;
 }
 
-void TelnetComm::SettleStream() {
-  const std::int32_t seen = SendBuffer->Used();
+platform::IoResult TelnetComm::WriteSome(ThreadShared& s, const std::uint8_t* bytes,
+                                         std::int32_t count) {
+  const platform::IoResult r = platform::SocketSend(Socket, bytes, count);
+  if (r.error == platform::IoError::WouldBlock) {
+    // The caller is not taking bytes: sleep until the socket has room.
+    platform::WaitSocket(Socket, true, s.StopWake.Platform(), kWakeMs);
+  }
+  return r;
+}
+
+void TelnetComm::SettleStream(ThreadShared& s) {
+  const std::int32_t seen = s.SendBuffer.Used();
   if (seen < kStreamBytes || seen >= kCoalesceBytes) return;
   SendWakeAt.store(kCoalesceBytes);
-  SendWake->Reset();
+  s.SendWake.Reset();
   // A put that found the old threshold set SendWake before the reset; the
   // look below finds its bytes.  A stop sets SendWake too.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (SendBuffer->Used() < kCoalesceBytes && !Terminate.load()) {
-    SendWake->Platform()->WaitMicroseconds(kSettleMicroseconds);
+  if (s.SendBuffer.Used() < kCoalesceBytes && !s.Terminate.load()) {
+    s.SendWake.Platform()->WaitMicroseconds(kSettleMicroseconds);
   }
   SendWakeAt.store(0);
 }
 
-std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
+std::int32_t TelnetComm::Stage(ThreadShared& s, std::uint8_t* staging) {
+  // The staging block is the queue's scratch block.
+  static_assert(kStagingBytes <= kSendBufferBytes);
   std::size_t tail = 0;
   std::size_t taken = 0;
   {
     // The door queues without the lock meanwhile; only a purge or a look
     // at the counts waits for this.
-    CommLockHold hold(*SendLock);
+    std::lock_guard<std::mutex> hold(s.SendLock);
     if (!AnswersOut.empty()) {
       tail = AnswersOut.size();
       std::memcpy(staging, AnswersOut.data(), tail);
       AnswersOut.clear();
     }
-    const ByteQueue::Runs runs = SendBuffer->Front();
+    const ByteQueue::Runs runs = s.SendBuffer.Front();
     for (const ByteQueue::Run& run : {runs.first, runs.second}) {
       std::size_t escaped = 0;
       tail += telnet::EscapeOutgoing(run.bytes, static_cast<std::size_t>(run.count), staging + tail,
@@ -303,10 +254,10 @@ std::int32_t TelnetComm::Stage(std::uint8_t* staging) {
       taken += escaped;
       if (escaped < static_cast<std::size_t>(run.count)) break;  // the block is full
     }
-    SendBuffer->Remove(static_cast<std::int32_t>(taken));
+    s.SendBuffer.Remove(static_cast<std::int32_t>(taken));
     // Still queued as far as the door can tell, until sent.
     StagedUnsent.store(static_cast<std::int32_t>(tail), std::memory_order_release);
   }
-  if (taken > 0) SendRoomMade();
+  if (taken > 0) SendRoomMade(s);
   return static_cast<std::int32_t>(tail);
 }

@@ -17,19 +17,14 @@
 // as it left it.  A socket that has no such setting is used as it is.
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 
-#include "comm/byte_queue.h"
-#include "comm/comm_event.h"
-#include "comm/comm_lock.h"
 #include "comm/reader_writer_comm.h"
 #include "comm/telnet_filter.h"
 
 class TelnetComm : public ReaderWriterComm {
  public:
-  static constexpr std::int32_t kReceiveBytes = 1024;  // most taken by one receive
   // While the door streams, the writer is woken once half of the send
   // queue is queued and then takes all that is queued, escaped into its
   // staging block (the queue's scratch block, as large as the queue), and
@@ -44,12 +39,11 @@ class TelnetComm : public ReaderWriterComm {
   ~TelnetComm() override;
 
   void OpenHandle(CommHandle handle) override;
+  // ReadPending only asks the reader to try a receive on its next pass; it
+  // costs no system call.
   bool Carrier() override;
   CommHandle GetHandle() override;
   void Close() override;
-
-  void ReaderLoop() override;
-  void WriterLoop() override;
 
   // TERMINAL-TYPE and NAWS, asked through the receive filter (telnet_filter.h).
   bool AskClientTerminal() override;
@@ -62,27 +56,43 @@ class TelnetComm : public ReaderWriterComm {
   // A look at the counts also asks both threads to look at the socket.
   void ProdThreads() override;
 
+  // Reader: the socket (left out while the connection is gone or
+  // RecvBuffer is full) and RecvWake.  The first pass of a start does not
+  // wait, so a handle that is no socket at all is noticed at once.
+  int WaitForLine(ThreadShared& s, bool full) override;
+  // Reader: a receive when the socket was ready or one was asked for
+  // (ReadPending); a failed receive also ends the threads: nothing more
+  // will come.
+  void ServeLine(ThreadShared& s, int ready) override;
+  platform::IoResult ReadSome(std::uint8_t* block, std::int32_t count) override;
+  // Reader: through the receive filter, its answers queued for the writer.
+  std::int32_t KeepReceived(ThreadShared& s, std::uint8_t* block, std::int32_t count) override;
+
+  // Writer: the option answers and as much of SendBuffer as fits once
+  // escaped, after a moment's wait for a streaming door's queue to fill.
+  std::int32_t TakeToSend(ThreadShared& s, std::uint8_t* staging) override;
+  // Writer: a send; when the socket has no room, the wait for it.
+  platform::IoResult WriteSome(ThreadShared& s, const std::uint8_t* bytes,
+                               std::int32_t count) override;
+
  private:
-  // One look at the socket: receive, filter, queue; notes a closed or
-  // failed connection.
-  void ReceiveOnce();
   // Writer: while the door streams, waits a moment at a time for the queue
   // to fill, so that the next send is a large one.
-  void SettleStream();
+  void SettleStream(ThreadShared& s);
   // Moves the option answers and as much of SendBuffer as fits once escaped
   // into `staging` (escaped straight from the queue); returns the number of
   // bytes staged.
-  std::int32_t Stage(std::uint8_t* staging);
+  std::int32_t Stage(ThreadShared& s, std::uint8_t* staging);
+  // Option commands for the writer, sent before what the door queues next.
+  void QueueAnswers(ThreadShared& s, const std::string& answers);
   // TCP_NODELAY on for the door's session, and the board's value back.
   void TakeNoDelay();
   void GiveBackNoDelay();
 
   std::atomic<bool> ReadPending{true};
+  bool FirstPass = true;          // the reader's own: no wait before its first receive
   CommHandle Line;                // as the board handed it over; none after Close
   platform::SocketHandle Socket;  // the same socket, usable by the socket library
-
-  // Option commands of the main thread's for the writer, after the reader's.
-  void QueueAnswers(const std::string& answers);
 
   // The reader's receive filter; its state carries across receives.  The
   // reader holds FilterLock while it filters, the main thread while it
@@ -94,8 +104,6 @@ class TelnetComm : public ReaderWriterComm {
   std::string AnswersOut;
   // The reader's own answers of one receive, before they join AnswersOut.
   std::string ReaderAnswers;
-  // A send failed for good: the writer sends nothing more.
-  std::atomic<bool> SendBroken{false};
   // TCP_NODELAY is the door's; BoardNoDelay is the value to put back.
   bool NoDelayTaken = false;
   bool BoardNoDelay = false;

@@ -15,12 +15,6 @@ std::int64_t BrakeNow() {
   return clock != nullptr ? clock() : platform::MonotonicMs();
 }
 
-void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
-  out.push_back(static_cast<char>(kIac));
-  out.push_back(static_cast<char>(verb));
-  out.push_back(static_cast<char>(option));
-}
-
 }  // namespace
 
 void SetBrakeClockForTest(BrakeClock clock) { g_brakeClock.store(clock); }

@@ -2,11 +2,14 @@
 
 #include "comm/queued_comm.h"
 
-// Without a line there is no loop to run: the thread ends at once.
-void ReaderThreadEntry(void* line) {
-  if (line != nullptr) static_cast<QueuedComm*>(line)->ReaderLoop();
+void ReaderThreadEntry(void* shared) {
+  if (shared == nullptr) return;
+  auto& s = *static_cast<ThreadShared*>(shared);
+  s.Line.ReaderLoop(s);
 }
 
-void WriterThreadEntry(void* line) {
-  if (line != nullptr) static_cast<QueuedComm*>(line)->WriterLoop();
+void WriterThreadEntry(void* shared) {
+  if (shared == nullptr) return;
+  auto& s = *static_cast<ThreadShared*>(shared);
+  s.Line.WriterLoop(s);
 }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
-#include "comm/comm_lock.h"
 #include "comm/reader_writer_comm.h"
 #include "support/waiting.h"
 
@@ -28,36 +28,37 @@ class HandFedLine : public ReaderWriterComm {
   CommHandle GetHandle() override { return {}; }
   void Close() override { StopThreads(); }
 
-  void ReaderLoop() override {
-    while (!Terminate.load()) {
-      if (RecvWake->WaitFor(kWakeMs)) RecvWake->Reset();
-    }
-    ReaderDone->Set();
-  }
-  // Takes what the test hands it, as a writer's staging does, and notes the
-  // room it made.
-  void WriterLoop() override {
-    while (!Terminate.load()) {
-      if (SendWake->WaitFor(kWakeMs)) SendWake->Reset();
-      const std::int32_t n = toTake_.exchange(0);
-      if (n == 0) continue;
-      {
-        CommLockHold hold(*SendLock);
-        SendBuffer->Remove(n);
-      }
-      SendRoomMade();
-      taken_ += n;
-    }
-    WriterDone->Set();
-  }
-
   void Take(std::int32_t n) {
     toTake_ += n;
-    SendWake->Set();
+    Shared->SendWake.Set();
   }
   std::int32_t Taken() const { return taken_.load(); }
   // The room the door waits for, 0 while it does not wait.
   std::int32_t WaitingFor() const { return SenderWaitingFor.load(); }
+
+ protected:
+  // A reader with no line: it only waits.
+  int WaitForLine(ThreadShared& s, bool) override { return WaitForRecvWake(s); }
+  void ServeLine(ThreadShared&, int) override {}
+  platform::IoResult ReadSome(std::uint8_t*, std::int32_t) override { return {}; }
+  // Takes what the test hands it, as a writer's staging does, and notes the
+  // room it made; it stages nothing, so nothing is written.
+  std::int32_t TakeToSend(ThreadShared& s, std::uint8_t*) override {
+    s.SendWake.Reset();
+    const std::int32_t n = toTake_.exchange(0);
+    if (n > 0) {
+      {
+        std::lock_guard<std::mutex> hold(s.SendLock);
+        s.SendBuffer.Remove(n);
+      }
+      SendRoomMade(s);
+      taken_ += n;
+    }
+    return 0;
+  }
+  platform::IoResult WriteSome(ThreadShared&, const std::uint8_t*, std::int32_t) override {
+    return {};
+  }
 
  private:
   std::atomic<std::int32_t> toTake_{0};

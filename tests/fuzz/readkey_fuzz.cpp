@@ -171,11 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   while (at < size) {
     const Key want = Expected(in, at);
-    std::int32_t rf = 0, sf = 0, before = 0, su = 0;
-    g_line.GetBufferStatus(rf, sf, before, su);
+    const std::int32_t before = g_line.GetBufferStatus().recvUsed;
     const std::uint8_t key = DoorReadKey();
-    std::int32_t after = 0;
-    g_line.GetBufferStatus(rf, sf, after, su);
+    const std::int32_t after = g_line.GetBufferStatus().recvUsed;
     Check(!DoorSession.LastKeyLocal);
     const auto took = static_cast<std::size_t>(before - after);
     Check(took == want.bytes);

@@ -90,6 +90,18 @@ std::string SocketEnd::ReadUntil(const std::string& needle, int ms) {
   return got;
 }
 
+std::string SocketEnd::Read(std::size_t count, int ms) {
+  const std::int64_t deadline = platform::MonotonicMs() + ms;
+  while (pending_.size() < count && !closed_) {
+    const std::int64_t left = deadline - platform::MonotonicMs();
+    if (left <= 0) break;
+    Pull(static_cast<int>(left));
+  }
+  std::string got = pending_.substr(0, count);
+  pending_.erase(0, got.size());
+  return got;
+}
+
 bool SocketEnd::WaitClosed(int ms) {
   const std::int64_t deadline = platform::MonotonicMs() + ms;
   while (!closed_) {

@@ -37,6 +37,9 @@ class SocketEnd {
   // arrived up to and including the needle (all of it when it never came).
   // Bytes after the needle stay for the next read.
   std::string ReadUntil(const std::string& needle, int ms = 30000);
+  // Reads until `count` bytes arrived or `ms` passed; returns up to `count`
+  // of them.  Bytes after them stay for the next read.
+  std::string Read(std::size_t count, int ms = 30000);
   // Reads until the other end closed or `ms` passed; true when it closed.
   bool WaitClosed(int ms = 30000);
   void Close();

@@ -23,31 +23,18 @@ void RecordingComm::OpenHandle(CommHandle handle) {
   closed_ = false;
 }
 
-bool RecordingComm::OpenPort(std::uint8_t port, std::int32_t, std::uint8_t, char, std::uint8_t) {
-  return OpenPortNumber(port);
-}
-
 bool RecordingComm::OpenPortNumber(std::uint8_t port) {
   handle_ = platform::LineHandleFromNumber(port);
   closed_ = false;
   return true;
 }
 
-void RecordingComm::GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) {
-  lineStatus = 0;
-  modemStatus = carrier_ ? 0x80 : 0;  // DCD
-}
-
-void RecordingComm::SetLine(std::int32_t, char, std::uint8_t, std::uint8_t) {}
-
-std::int32_t RecordingComm::GetBaudRate() { return 38400; }
-
-void RecordingComm::GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree,
-                                    std::int32_t& recvUsed, std::int32_t& sendUsed) {
-  recvUsed = static_cast<std::int32_t>(received_.size());
-  recvFree = kQueueSize > recvUsed ? kQueueSize - recvUsed : 0;
-  sendUsed = 0;  // everything "sent" has already left
-  sendFree = kQueueSize;
+BufferStatus RecordingComm::GetBufferStatus() {
+  BufferStatus status;
+  status.recvUsed = static_cast<std::int32_t>(received_.size());
+  status.recvFree = kQueueSize > status.recvUsed ? kQueueSize - status.recvUsed : 0;
+  status.sendFree = kQueueSize;
+  return status;
 }
 
 void RecordingComm::SetDtr(bool on) { dtr_ = on; }
@@ -55,22 +42,6 @@ void RecordingComm::SetDtr(bool on) { dtr_ = on; }
 bool RecordingComm::CharAvailable() { return !received_.empty(); }
 
 bool RecordingComm::Carrier() { return carrier_; }
-
-bool RecordingComm::CanSend(std::int32_t count) { return count <= kQueueSize; }
-
-char RecordingComm::GetChar() {
-  if (received_.empty()) return '\0';
-  const char c = received_.front();
-  received_.pop_front();
-  return c;
-}
-
-bool RecordingComm::SendChar(char c) {
-  sent_ += c;
-  ++sends_;
-  ++sentBytes_;
-  return true;
-}
 
 CommHandle RecordingComm::GetHandle() { return handle_; }
 
@@ -87,15 +58,14 @@ void RecordingComm::SendBlock(const char* buffer, std::int32_t count, std::int32
 
 void RecordingComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) {
   got = 0;
-  while (buffer != nullptr && got < count && !received_.empty()) buffer[got++] = GetChar();
+  while (buffer != nullptr && got < count && !received_.empty()) {
+    buffer[got++] = received_.front();
+    received_.pop_front();
+  }
 }
 
 void RecordingComm::PurgeOutput() {}
 
 void RecordingComm::PurgeInput() { received_.clear(); }
 
-void RecordingComm::PauseCom(bool) {}
-
 void RecordingComm::ResumeCom(bool) {}
-
-void RecordingComm::SetThreadProcs(ThreadEntry, ThreadEntry) {}

@@ -21,8 +21,8 @@ class RecordingComm : public CommObject {
   explicit RecordingComm(bool install = true);
   ~RecordingComm() override;
 
-  // Everything sent with SendChar and SendBlock, in order, since the last
-  // ClearSent.
+  // Everything sent (SendChar and SendString send by SendBlock), in order,
+  // since the last ClearSent.
   const std::string& Sent() const { return sent_; }
   void ClearSent() { sent_.clear(); }
   // Calls of SendChar and SendBlock and the bytes they handed over, since
@@ -37,31 +37,23 @@ class RecordingComm : public CommObject {
   bool Dtr() const { return dtr_; }
   bool Closed() const { return closed_; }
 
+  // What the recording line does differently from any line (CommObject
+  // gives the rest: single bytes as blocks, texts, the answers of a line
+  // without a modem).
   void OpenHandle(CommHandle handle) override;
-  bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
-                std::uint8_t stopBits) override;
   bool OpenPortNumber(std::uint8_t port) override;
-  void GetModemStatus(std::uint8_t& lineStatus, std::uint8_t& modemStatus) override;
-  void SetLine(std::int32_t baud, char parity, std::uint8_t dataBits,
-               std::uint8_t stopBits) override;
-  std::int32_t GetBaudRate() override;
-  void GetBufferStatus(std::int32_t& recvFree, std::int32_t& sendFree, std::int32_t& recvUsed,
-                       std::int32_t& sendUsed) override;
+  // Everything "sent" has already left.
+  BufferStatus GetBufferStatus() override;
   void SetDtr(bool on) override;
   bool CharAvailable() override;
   bool Carrier() override;
-  bool CanSend(std::int32_t count) override;
-  char GetChar() override;
-  bool SendChar(char c) override;
   CommHandle GetHandle() override;
   void Close() override;
   void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) override;
   void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) override;
   void PurgeOutput() override;
   void PurgeInput() override;
-  void PauseCom(bool closeLine) override;
   void ResumeCom(bool reopen) override;
-  void SetThreadProcs(ThreadEntry reader, ThreadEntry writer) override;
 
  private:
   bool installed_ = false;

@@ -6,12 +6,6 @@ using namespace telnet;
 
 namespace {
 
-void Command(std::uint8_t verb, std::uint8_t option, std::string& out) {
-  out.push_back(static_cast<char>(kIac));
-  out.push_back(static_cast<char>(verb));
-  out.push_back(static_cast<char>(option));
-}
-
 // Length of the whole command at the front of `b` (b[0] is IAC), 0 when it
 // is not complete yet.
 std::size_t CommandLength(const std::uint8_t* b, std::size_t n) {

@@ -1,4 +1,4 @@
-// Events, locks and threads of the line drivers.
+// Events and threads of the line drivers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "comm/comm_event.h"
-#include "comm/comm_lock.h"
 #include "comm/comm_thread.h"
 #include "platform/event.h"
 #include "support/telnet_peer.h"
@@ -82,25 +81,6 @@ TEST(CommEvent, ReleaseWakesAWaiter) {
   CloseDescriptor(watched);
 }
 
-TEST(CommLock, OneHolderAtATime) {
-  CommLock lock;
-  lock.Init();
-  long counter = 0;
-  auto work = [&] {
-    for (int i = 0; i < 20000; ++i) {
-      CommLockHold hold(lock);
-      ++counter;
-    }
-  };
-  std::thread a(work);
-  std::thread b(work);
-  a.join();
-  b.join();
-  EXPECT_EQ(counter, 40000);
-  lock.Delete();
-  lock.Delete();  // a second Delete finds nothing
-}
-
 std::atomic<int> g_ran{0};
 void Body(void* arg) {
   g_ran = 1;
@@ -112,7 +92,7 @@ TEST(CommThread, RunsTheEntryWithItsArgument) {
   std::atomic<void*> seen{nullptr};
   g_ran = 0;
   CommThread t;
-  ASSERT_TRUE(t.Start(CommThread::kStackBytes, Body, &seen, 0));
+  ASSERT_TRUE(t.Start(CommThread::kStackBytes, Body, &seen));
   EXPECT_TRUE(t.Running());
   t.Join();
   EXPECT_EQ(g_ran.load(), 1);
@@ -130,7 +110,7 @@ TEST(CommThread, StackIsTheAskedSizeOrTheSmallestThePlatformTakes) {
 
 TEST(CommThread, WithoutAnEntryNothingStarts) {
   CommThread t;
-  EXPECT_FALSE(t.Start(CommThread::kStackBytes, nullptr, nullptr, 0));
+  EXPECT_FALSE(t.Start(CommThread::kStackBytes, nullptr, nullptr));
   EXPECT_FALSE(t.Running());
 }
 

@@ -74,11 +74,7 @@ class PtyLine : public ::testing::Test {
     }
     return out;
   }
-  std::int32_t Available() {
-    std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-    line_.GetBufferStatus(rf, sf, ru, su);
-    return ru;
-  }
+  std::int32_t Available() { return line_.GetBufferStatus().recvUsed; }
 
   int master_ = -1;
   int slave_ = -1;

@@ -182,17 +182,9 @@ struct BoardLine {
   }
 };
 
-std::int32_t SendUsed(StdioComm& comm) {
-  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-  comm.GetBufferStatus(rf, sf, ru, su);
-  return su;
-}
+std::int32_t SendUsed(StdioComm& comm) { return comm.GetBufferStatus().sendUsed; }
 
-std::int32_t RecvUsed(StdioComm& comm) {
-  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-  comm.GetBufferStatus(rf, sf, ru, su);
-  return ru;
-}
+std::int32_t RecvUsed(StdioComm& comm) { return comm.GetBufferStatus().recvUsed; }
 
 // Takes `n` received bytes, waiting at most `ms` for them.
 std::string Take(StdioComm& comm, std::size_t n, int ms) {
@@ -256,31 +248,21 @@ TEST_P(StdioLine, BytesPassUnchangedBothWaysAndInOrder) {
   EXPECT_TRUE(comm_.Carrier());
 }
 
+// Each transport's end (a pipe's, a socket's, a terminal's hang-up) ends
+// the line at once and wakes the door's wait.
 TEST_P(StdioLine, EndOfInputDropsTheCarrierPromptly) {
   ASSERT_TRUE(WriteAll(line_.boardWrite, "k"));
   EXPECT_EQ(Take(comm_, 1, kHangMs), "k");
   EXPECT_TRUE(comm_.Carrier());
+  platform::ResetInputWake();
+  const auto start = Clock::now();
   line_.EndInput(GetParam());
+  platform::WaitForInput(kHangMs);
+  EXPECT_LT(MsSince(start), kHangMs / 2);  // woken by the line, not at the wait's end
   EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   EXPECT_EQ(comm_.GetChar(), '\0');  // no byte, and no wait without a carrier
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(", 0), 0u) << comm_.ErrorText;
-}
-
-TEST_P(StdioLine, LineGoneWakesTheMainThreadsWait) {
-  // Each wait would last its whole time-out unless the line woke it.
-  platform::ResetInputWake();
-  auto start = Clock::now();
-  ASSERT_TRUE(WriteAll(line_.boardWrite, "w"));
-  platform::WaitForInput(kHangMs);
-  EXPECT_LT(MsSince(start), kHangMs / 2);
-  EXPECT_EQ(Take(comm_, 1, kHangMs), "w");
-  platform::ResetInputWake();
-  start = Clock::now();
-  line_.EndInput(GetParam());
-  platform::WaitForInput(kHangMs);
-  EXPECT_LT(MsSince(start), kHangMs / 2);
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
 }
 
 TEST_P(StdioLine, LeavesTheFileStatusFlagsAsTheBoardSetThem) {
@@ -295,31 +277,6 @@ TEST_P(StdioLine, LeavesTheFileStatusFlagsAsTheBoardSetThem) {
   comm_.StopThreads();
   EXPECT_EQ(FileFlags(line_.doorIn), inFlags);
   EXPECT_EQ(FileFlags(line_.doorOut), outFlags);
-}
-
-TEST_P(StdioLine, StopThreadsTwiceIsHarmlessAndTheThreadsStartAgain) {
-  comm_.StopThreads();
-  comm_.StopThreads();
-  EXPECT_FALSE(comm_.CharAvailable());
-  EXPECT_FALSE(comm_.SendChar('x'));
-  EXPECT_TRUE(comm_.Carrier());
-  comm_.ResumeCom(false);
-  EXPECT_FALSE(comm_.StartThreads());  // already running
-  EXPECT_TRUE(comm_.SendChar('y'));
-  EXPECT_EQ(ReadBytes(line_.boardRead, 1, kHangMs), "y");  // and no 'x' before it
-}
-
-// A stop that comes while the writer resets its wake event must not be
-// lost: every stop finds both threads finished long before its bound.
-TEST_P(StdioLine, EveryStopFindsTheThreadsFinished) {
-  for (int cycle = 0; cycle < 200; ++cycle) {
-    const auto start = std::chrono::steady_clock::now();
-    comm_.StopThreads();
-    const auto took = std::chrono::steady_clock::now() - start;
-    // A swallowed stop leaves the stop waiting its whole bound.
-    ASSERT_LT(took, std::chrono::milliseconds(StdioComm::kStopWaitMs)) << "cycle " << cycle;
-    ASSERT_TRUE(comm_.StartThreads());
-  }
 }
 
 // Both threads sleep until there is something to do: once they have
@@ -351,27 +308,17 @@ INSTANTIATE_TEST_SUITE_P(Transports, StdioLine,
 // own: pipes and a socket pair.
 class StdioStream : public StdioLine {};
 
-TEST_P(StdioStream, MebibyteEachWayArrivesIntact) {
-  const std::string data = Pattern(1 << 20);
-  std::string atBoard;
-  std::thread board([&] { atBoard = ReadBytes(line_.boardRead, data.size(), 30000); });
-  Queue(comm_, data);
-  board.join();
-  ASSERT_EQ(atBoard.size(), data.size());
-  EXPECT_TRUE(atBoard == data);
-
-  std::thread caller([&] { WriteAll(line_.boardWrite, data); });
-  // Let the receive queue fill up before taking anything: the reader waits
-  // for room and loses nothing.
+// A full receive queue does not make the reader spin: it waits for the door
+// (that nothing is lost past it is tried for every line).
+TEST_P(StdioStream, FullReceiveQueueLeavesTheReaderAsleep) {
+  const std::string data = Pattern(100000);
+  std::thread board([&] { WriteAll(line_.boardWrite, data); });
   EXPECT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == StdioComm::kBufferBytes; }, kHangMs));
-  // A full queue does not make the reader spin: it waits for the door.
   ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
   EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
-  const std::string got = Take(comm_, data.size(), 30000);
-  caller.join();
-  ASSERT_EQ(got.size(), data.size());
-  EXPECT_TRUE(got == data);
+  EXPECT_EQ(Take(comm_, data.size(), kHangMs).size(), data.size());
+  board.join();
 }
 
 TEST_P(StdioStream, BoardThatStopsReadingDropsTheCarrierWithoutASignal) {
@@ -418,10 +365,6 @@ TEST_P(StdioStream, CloseLetsGoOfBothEndsSoTheBoardSeesTheEnd) {
   EXPECT_GE(FileFlags(line_.doorIn), 0);
   EXPECT_GE(FileFlags(line_.doorOut), 0);
   comm_.Close();  // nothing more to do
-  std::uint8_t status = 9, modem = 0;
-  comm_.GetModemStatus(status, modem);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(modem, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, StdioStream,
@@ -487,30 +430,11 @@ TEST_F(StdioPipes, InputAlreadyAtItsEndHasNoCarrier) {
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
 }
 
-TEST_F(StdioPipes, FixedAnswersOfAStandardLine) {
-  comm_.OpenHandle(platform::LineHandleFromNumber(7));  // the handle is not used
+TEST_F(StdioPipes, TheHandleGivenIsNotUsed) {
+  comm_.OpenHandle(platform::LineHandleFromNumber(7));
   EXPECT_EQ(comm_.GetHandle(), platform::AsLine(Stream(line_.doorIn)));
-  EXPECT_EQ(comm_.GetBaudRate(), 115200);
-  EXPECT_TRUE(comm_.OpenPort(2, 2400, 7, 'E', 2));
-  comm_.SetLine(300, 'O', 7, 2);
-  std::uint8_t status = 9, modem = 0;
-  comm_.GetModemStatus(status, modem);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(modem, 136);
-  comm_.SendString(std::string(300, 's'));  // a text holds at most 255
-  comm_.FlushOutput(nullptr);
-  comm_.SendChar('!');  // where the text ends
-  EXPECT_EQ(ReadBytes(line_.boardRead, 256, kHangMs), std::string(255, 's') + "!");
-}
-
-TEST_F(StdioPipes, PurgedInputIsGoneAndLaterBytesStillArrive) {
-  comm_.OpenHandle(CommHandle());
-  ASSERT_TRUE(WriteAll(line_.boardWrite, "old"));
-  ASSERT_TRUE(WaitUntil([&] { return RecvUsed(comm_) == 3; }, kHangMs));
-  comm_.PurgeInput();
-  EXPECT_FALSE(comm_.CharAvailable());
-  ASSERT_TRUE(WriteAll(line_.boardWrite, "new"));
-  EXPECT_EQ(Take(comm_, 3, kHangMs), "new");
+  comm_.SendChar('!');
+  EXPECT_EQ(ReadBytes(line_.boardRead, 1, kHangMs), "!");
 }
 
 }  // namespace

@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "comm/dispatch.h"
-#include "platform/wait.h"
 #include "support/bytes.h"
 #include "support/telnet_peer.h"
 #include "support/thread_activity.h"
@@ -88,11 +85,7 @@ class TelnetLine : public ::testing::Test {
   int UnreadAtDoor() const {
     return UnsentBytes(peer_->Fd()) == 0 ? UnreadBytes(doorFd_) : UnsentBytes(peer_->Fd());
   }
-  std::int32_t Available() {
-    std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-    comm_.GetBufferStatus(rf, sf, ru, su);
-    return ru;
-  }
+  std::int32_t Available() { return comm_.GetBufferStatus().recvUsed; }
   void TearDown() override {
     comm_.StopThreads();
     CommInstallForTest(nullptr, kLocalLine);
@@ -168,112 +161,13 @@ TEST_F(TelnetLine, Doubled255FromTheCallerArrivesAsOneByte) {
   EXPECT_FALSE(comm_.CharAvailable());
 }
 
-// Whether the main thread's wait (the door's, up to a minute when idle)
-// ends at once after `act`, woken by the line rather than at its end.
-template <typename Act>
-bool WakesTheMainThread(Act act) {
-  platform::ResetInputWake();
-  act();
-  const auto start = Clock::now();
-  platform::WaitForInput(kHangMs);
-  return MsSince(start) < kHangMs / 2;
-}
-
-TEST_F(TelnetLine, PeerCloseDropsTheCarrierPromptly) {
-  Open();
-  EXPECT_TRUE(comm_.Carrier());
-  ReadAfterAnnouncement(0);  // an orderly close: nothing left unread
-  EXPECT_TRUE(WakesTheMainThread([&] { peer_->Close(); }));
-  // Noticed by the reader's wait on the socket, not at the end of its idle wait.
-  EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
-  EXPECT_EQ(comm_.GetChar(), '\0');
-  comm_.StopThreads();
-  EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(1), #", 0), 0u) << comm_.ErrorText;
-}
-
 TEST_F(TelnetLine, ResetConnectionIsAReceiveFailure) {
   Open();
   // The announcement is still unread: the close resets.
-  EXPECT_TRUE(WakesTheMainThread([&] { peer_->Close(); }));
+  peer_->Close();
   EXPECT_TRUE(WaitUntil([&] { return !comm_.Carrier(); }, kPromptMs));
   comm_.StopThreads();
   EXPECT_EQ(comm_.ErrorText.rfind("Error in communications(2), #", 0), 0u) << comm_.ErrorText;
-}
-
-TEST_F(TelnetLine, MebibyteFromTheDoorArrivesIntact) {
-  Open();
-  const std::string data = Pattern(1 << 20);
-  const std::string expected = kAnnouncement + Escape(data);
-  std::thread door([&] {
-    for (std::size_t at = 0; at < data.size();) {
-      std::int32_t sent = 0;
-      const auto n = static_cast<std::int32_t>(std::min<std::size_t>(5000, data.size() - at));
-      comm_.SendBlock(data.data() + at, n, sent);
-      if (!comm_.Carrier()) break;
-      at += static_cast<std::size_t>(sent);
-    }
-  });
-  std::string wire;
-  const auto start = Clock::now();
-  while (wire.size() < expected.size() && MsSince(start) < 30000) wire += peer_->ReadFor(20);
-  door.join();
-  ASSERT_EQ(wire.size(), expected.size());
-  EXPECT_TRUE(wire == expected);
-  EXPECT_TRUE(UnescapeTelnet(wire) == data);
-}
-
-TEST_F(TelnetLine, MebibyteFromTheCallerArrivesIntact) {
-  Open();
-  const std::string data = Pattern(1 << 20);
-  std::thread caller([&] { peer_->Send(Escape(data), 30000); });
-  std::string got;
-  const auto start = Clock::now();
-  char block[4096];
-  while (got.size() < data.size() && MsSince(start) < 30000) {
-    if (!comm_.CharAvailable()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
-    std::int32_t n = 0;
-    const auto want = static_cast<std::int32_t>(std::min<std::size_t>(
-        {sizeof block, data.size() - got.size(), static_cast<std::size_t>(Available())}));
-    comm_.ReadBlock(block, want, n);
-    got.append(block, static_cast<std::size_t>(n));
-  }
-  caller.join();
-  ASSERT_EQ(got.size(), data.size());
-  EXPECT_TRUE(got == data);
-}
-
-TEST_F(TelnetLine, StopThreadsTwiceIsHarmlessAndTheThreadsCanStartAgain) {
-  Open();
-  comm_.StopThreads();
-  comm_.StopThreads();
-  EXPECT_FALSE(comm_.CharAvailable());
-  EXPECT_FALSE(comm_.SendChar('x'));
-  EXPECT_TRUE(comm_.Carrier());
-  comm_.ResumeCom(false);
-  EXPECT_TRUE(comm_.SendChar('y'));
-  EXPECT_EQ(ReadAfterAnnouncement(1), "y");
-  EXPECT_FALSE(comm_.StartThreads());  // already running
-}
-
-// A stop must never be swallowed by a thread that was just resetting its
-// wake event: every stop of a busy line ends well within the stop's wait.
-TEST_F(TelnetLine, StopThreadsOfABusyLineIsPrompt) {
-  Open();
-  for (int round = 0; round < 40; ++round) {
-    comm_.SendChar('x');
-    std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-    comm_.GetBufferStatus(rf, sf, ru, su);  // pokes both threads
-    const auto start = Clock::now();
-    comm_.PauseCom(false);
-    // A swallowed stop leaves the stop waiting its whole bound.
-    EXPECT_LT(MsSince(start), ReaderWriterComm::kStopWaitMs) << "round " << round;
-    comm_.ResumeCom(false);
-    ASSERT_TRUE(comm_.InitSucceeded());
-  }
-  EXPECT_TRUE(comm_.Carrier());
 }
 
 TEST_F(TelnetLine, HandleOfMinusOneHasNoCarrier) {
@@ -341,23 +235,6 @@ TEST_F(TelnetLine, SendBlockLargerThanTheQueueWaitsForTheCarrierThenQueuesWhatFi
   EXPECT_GE(sent, 0);
 }
 
-TEST_F(TelnetLine, ReadBlockWaitsForTheWholeCount) {
-  Open();
-  std::thread caller([&] {
-    peer_->Send("ab");
-    // The rest only once the first two wait in the queue: the read must
-    // wait across two arrivals.
-    WaitUntil([&] { return Available() >= 2; }, kHangMs);
-    peer_->Send("cde");
-  });
-  char out[5] = {};
-  std::int32_t got = 0;
-  comm_.ReadBlock(out, 5, got);
-  caller.join();
-  ASSERT_EQ(got, 5);
-  EXPECT_EQ(std::string(out, 5), "abcde");
-}
-
 TEST_F(TelnetLine, DtrTrueDoesNothingAndDtrFalseClosesTheLine) {
   Open();
   comm_.SetDtr(true);
@@ -368,59 +245,6 @@ TEST_F(TelnetLine, DtrTrueDoesNothingAndDtrFalseClosesTheLine) {
   EXPECT_TRUE(peer_->WaitClosed(kHangMs));
   comm_.Close();  // nothing more to do
   doorFd_ = -1;   // closed by the line
-  std::uint8_t line = 9, modem = 0;
-  comm_.GetModemStatus(line, modem);
-  EXPECT_EQ(line, 0);
-  EXPECT_EQ(modem, 8);
-}
-
-TEST_F(TelnetLine, FixedAnswersOfATelnetLine) {
-  Open();
-  EXPECT_EQ(comm_.GetBaudRate(), 115200);
-  EXPECT_TRUE(comm_.OpenPort(2, 2400, 7, 'E', 2));
-  comm_.SetLine(300, 'O', 7, 2);
-  comm_.SetFlowControl(true, true, true);
-  EXPECT_EQ(comm_.QueryText(), "");
-  std::uint8_t line = 9, modem = 0;
-  comm_.GetModemStatus(line, modem);
-  EXPECT_EQ(line, 0);
-  EXPECT_EQ(modem, 136);
-  EXPECT_TRUE(comm_.SendChar('k'));
-  EXPECT_EQ(ReadAfterAnnouncement(1), "k");
-}
-
-TEST_F(TelnetLine, SendBlockExSendStringAndFlushOutput) {
-  Open();
-  std::int32_t sent = 0;
-  comm_.SendBlockEx("one", 3, sent, 12345);
-  EXPECT_EQ(sent, 3);
-  comm_.SendString(std::string(300, 's'));  // a text holds at most 255
-  comm_.FlushOutput(nullptr);
-  EXPECT_EQ(ReadAfterAnnouncement(3 + 255), "one" + std::string(255, 's'));
-  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-  comm_.GetBufferStatus(rf, sf, ru, su);
-  EXPECT_LE(su, 1);
-}
-
-TEST_F(TelnetLine, DrainOutputWaitsUntilEverythingIsSent) {
-  Open(8192);
-  const std::string data = Pattern(30000);
-  std::int32_t sent = 0;
-  comm_.SendBlock(data.data(), static_cast<std::int32_t>(data.size()), sent);
-  ASSERT_EQ(sent, 30000);
-  std::string wire;
-  const std::string expected = kAnnouncement + Escape(data);
-  std::thread caller([&] {
-    const auto start = Clock::now();
-    while (wire.size() < expected.size() && MsSince(start) < kHangMs) wire += peer_->ReadFor(20);
-  });
-  // Far more than the socket buffers hold: the drain waits for the caller.
-  EXPECT_TRUE(comm_.DrainOutput(kHangMs));
-  std::int32_t rf = 0, sf = 0, ru = 0, su = 0;
-  comm_.GetBufferStatus(rf, sf, ru, su);
-  EXPECT_EQ(su, 0);
-  caller.join();
-  EXPECT_TRUE(wire == expected);
 }
 
 TEST_F(TelnetLine, DrainOutputGivesUpAtItsTimeOut) {
@@ -445,17 +269,6 @@ TEST_F(TelnetLine, DrainOutputGivesUpAtItsTimeOut) {
   EXPECT_LT(took, kHangMs);
 }
 
-TEST_F(TelnetLine, PurgeEmptiesTheQueues) {
-  Open();
-  ASSERT_TRUE(peer_->Send("junk"));
-  ASSERT_TRUE(WaitUntil([&] { return Available() == 4; }, kHangMs));
-  comm_.PurgeInput();
-  EXPECT_FALSE(comm_.CharAvailable());
-  comm_.PurgeOutput();
-  ASSERT_TRUE(peer_->Send("k"));
-  EXPECT_EQ(Receive(1), "k");
-}
-
 // Both threads sleep until there is something to do: once they have
 // settled into their waits (after the start, after the close), over a
 // period the test measures they wake no more than a few times, and a look
@@ -473,33 +286,19 @@ TEST_F(TelnetLine, IdleLineAndClosedLineLeaveTheThreadsAsleep) {
   EXPECT_TRUE(Blocks(closed, 5)) << Describe(closed);
 }
 
-TEST_F(TelnetLine, FullReceiveQueueWaitsForTheDoorAndLosesNothing) {
+// A full receive queue does not make the reader spin: it waits for the door
+// (that nothing is lost past it is tried for every line).
+TEST_F(TelnetLine, FullReceiveQueueLeavesTheReaderAsleep) {
   Open();
   const std::string data = Pattern(100000);
   std::thread caller([&] { peer_->Send(Escape(data), 30000); });
-  // Let the receive queue fill up completely before taking anything.
   ASSERT_TRUE(WaitUntil([&] { return Available() == TelnetComm::kBufferBytes; }, kHangMs));
-  // A full queue does not make the reader spin: it waits for the door.
   ASSERT_TRUE(WaitUntilAsleep(0, lineThreads_, kHangMs));
   const ThreadActivity waiting = WatchThreads(0, lineThreads_, 300);
   EXPECT_TRUE(Blocks(waiting, 5)) << Describe(waiting);
-  std::string got;
-  std::string block(8192, '\0');
-  const auto start = Clock::now();
-  while (got.size() < data.size() && MsSince(start) < kHangMs) {
-    const std::int32_t want = std::min<std::int32_t>(
-        8192,
-        std::min<std::int32_t>(Available(), static_cast<std::int32_t>(data.size() - got.size())));
-    if (want <= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
-    std::int32_t n = 0;
-    comm_.ReadBlock(block.data(), want, n);
-    got.append(block.data(), static_cast<std::size_t>(n));
-  }
+  comm_.Close();  // the caller's send ends with the connection
+  doorFd_ = -1;
   caller.join();
-  EXPECT_TRUE(got == data);
 }
 
 }  // namespace
