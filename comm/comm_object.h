@@ -51,6 +51,11 @@ class CommObject {
   // characters.  A line's reader writes it when the line ends: read it on a
   // failed start, or once the threads have stopped.
   std::string ErrorText;
+  // The system's own code for the last port that did not open (0: it
+  // opened, or nothing was opened by number).  The later steps of an open
+  // fail on the missing port and leave their text in ErrorText; this keeps
+  // the first cause for a message that says what is wrong.
+  int OpenErrorCode = 0;
 
   virtual void OpenHandle(CommHandle handle) = 0;
   // Opens the port by number (OpenPortNumber), then sets its line

@@ -52,6 +52,7 @@ bool SerialComm::OpenPortNumber(std::uint8_t port) {
   const std::string path = platform::SerialDevicePath(port);
   int error = 0;
   PortUsable = !path.empty() && Port->Open(path, &error);
+  OpenErrorCode = PortUsable ? 0 : error;
   if (!PortUsable) ErrorText = "Unable to open communications port";
   PortHandle = PortUsable ? Port->Handle() : CommHandle();
   if (PortUsable) ApplyTimeouts();

@@ -5,6 +5,7 @@
 #include "comm/dispatch.h"
 #include "door/records.h"
 #include "door/startup_failure.h"
+#include "platform/error_text.h"
 #include "platform/exit_codes.h"
 #include "platform/line_object.h"
 #include "platform/serial.h"
@@ -120,7 +121,11 @@ void OpenLine() {
       std::string what = "serial port COM" + NumberToText(port);
       what += device.empty() ? " names no port on this system"
                              : " (" + device + ") could not be opened";
-      if (ActiveComm != nullptr && !ActiveComm->ErrorText.empty()) {
+      // The system's reason for the open itself (no such device, no
+      // permission): the line settings after it only fail for want of it.
+      if (ActiveComm != nullptr && ActiveComm->OpenErrorCode != 0) {
+        what += ": " + platform::ErrorMessage(ActiveComm->OpenErrorCode);
+      } else if (ActiveComm != nullptr && !ActiveComm->ErrorText.empty()) {
         what += ": " + ActiveComm->ErrorText;
       }
       LineFailure(what);

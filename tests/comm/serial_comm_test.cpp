@@ -151,6 +151,7 @@ TEST_F(SerialLine, PortThatCannotOpenFailsWithItsText) {
   modem_->RefuseOpen(ENOENT);
   EXPECT_FALSE(line_->OpenPortNumber(9));
   EXPECT_EQ(line_->ErrorText, "Unable to open communications port");
+  EXPECT_EQ(line_->OpenErrorCode, ENOENT);
   EXPECT_FALSE(line_->InitSucceeded());
   EXPECT_EQ(line_->GetHandle(), CommHandle());
   EXPECT_FALSE(line_->Carrier());

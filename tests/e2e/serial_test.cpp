@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +36,10 @@ TEST(SerialE2E, PortThatIsNotThereEndsWithTheFossilMessageAndCode5) {
   DoorProcess p(door, start);
   EXPECT_EQ(p.Wait(kExitWaitMs), 5) << p.StdErr();
   EXPECT_NE(p.StdErr().find("% error initializing fossil driver!"), std::string::npos)
+      << p.StdErr();
+  // The reason is the open's own, not the line settings' that failed after it.
+  EXPECT_NE(p.StdErr().find("could not be opened: " + std::string(std::strerror(ENOENT))),
+            std::string::npos)
       << p.StdErr();
 }
 
