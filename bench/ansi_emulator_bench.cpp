@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "ansi_art.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "ansi_art.h"
 #include "app/menu.h"
 #include "door/io/output.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
 #include "support/recording_comm.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "comm/dispatch.h"
 #include "door/io/output.h"
 #include "report.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
 
 namespace {
 

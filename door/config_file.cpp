@@ -7,8 +7,8 @@
 #include "door/records.h"
 #include "door/startup_failure.h"
 #include "platform/process.h"
-#include "screen/console_paths.h"
 #include "util/files.h"
+#include "util/paths.h"
 #include "util/strings.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "door/records.h"
 #include "platform/process.h"
 #include "platform/wait.h"
-#include "screen/console_keys.h"
-#include "screen/console_services.h"
-#include "screen/presenter.h"
+#include "screen/keys/console_keys.h"
+#include "screen/presenter/presenter.h"
+#include "util/door_clock.h"
 #include "util/elapsed.h"
 #include "util/local_write.h"
 

@@ -6,7 +6,7 @@
 #include "door/io/status_bar.h"
 #include "door/records.h"
 #include "platform/process.h"
-#include "screen/console_services.h"
+#include "util/door_clock.h"
 
 namespace {
 

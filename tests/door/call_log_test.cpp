@@ -16,7 +16,7 @@
 #include "door/records.h"
 #include "door/startup_failure.h"
 #include "platform/process.h"
-#include "screen/presenter.h"
+#include "screen/presenter/presenter.h"
 #include "support/command_line_params.h"
 #include "support/door_fixture.h"
 

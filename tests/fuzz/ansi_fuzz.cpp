@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/presenter.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/presenter/presenter.h"
 
 namespace {
 

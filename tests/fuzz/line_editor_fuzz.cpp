@@ -22,8 +22,8 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_door.h"
 #include "platform/clock.h"
-#include "screen/console_keys.h"
-#include "screen/keyboard.h"
+#include "screen/keys/console_keys.h"
+#include "screen/keys/keyboard.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "door/records.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_door.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
-#include "screen/presenter_link.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
+#include "screen/presenter/link.h"
 
 namespace {
 

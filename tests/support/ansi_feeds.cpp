@@ -1,9 +1,9 @@
 #include "support/ansi_feeds.h"
 
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 
 std::ostream& operator<<(std::ostream& out, const DoorView& v) {
   return out << "state " << v.state << " params '" << v.params << "' saved " << v.savedColumn << ","

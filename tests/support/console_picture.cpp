@@ -1,10 +1,10 @@
 #include "support/console_picture.h"
 
 #include "door/records.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 
 std::string RowText(int row) {
   std::string text = ScreenRowText(row - 1);

@@ -9,7 +9,7 @@
 #include "door/io/status_bar.h"
 #include "door/records.h"
 #include "platform/clock.h"
-#include "screen/console_keys.h"
+#include "screen/keys/console_keys.h"
 #include "support/door_fixture.h"
 
 namespace {
