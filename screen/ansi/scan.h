@@ -7,7 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "platform/cpu_bytes.h"
 
 namespace ansi_scan {
 
@@ -25,31 +26,6 @@ inline bool EndsText(char ch) { return kEndsText[static_cast<unsigned char>(ch)]
 
 inline bool IsParamChar(char ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
 
-// Byte-wise tests on eight bytes at once, each exact for every byte (no sum
-// carries into the next byte): the top bit of a byte of the result is set
-// when the test holds for that byte.
-namespace bytes8 {
-inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
-inline constexpr std::uint64_t kHigh = kOnes * 0x80;
-inline constexpr std::uint64_t kLow = kOnes * 0x7F;
-// Byte >= k, for k from 1 to 0x80.
-constexpr std::uint64_t AtLeast(std::uint64_t w, std::uint8_t k) {
-  return (((w & kLow) + kOnes * (0x80u - k)) | w) & kHigh;
-}
-// Byte == k.
-constexpr std::uint64_t Equal(std::uint64_t w, std::uint8_t k) {
-  const std::uint64_t x = w ^ (kOnes * k);
-  return ~(((x & kLow) + kLow) | x) & kHigh;
-}
-// The offset of the first byte flagged in `flags` (little-endian load).
-constexpr int FirstFlagged(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
-inline std::uint64_t Load(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-}  // namespace bytes8
-
 // Where the parameters from `p` end: the first byte that is no parameter
 // character, or `end`; and, when there are at most kShortParams of them
 // (handlers.h), their bytes as one number, else 0.  Parameters are
@@ -62,13 +38,13 @@ struct ParamsScan {
 };
 // The stops among the eight bytes of `w`, flagged as bytes8 flags.
 constexpr std::uint64_t ParamStops(std::uint64_t w) {
-  using namespace bytes8;
+  using namespace platform::bytes8;
   const std::uint64_t m = w ^ (kOnes * 0x30);
   return AtLeast(m, 12) | Equal(m, 10);
 }
 [[gnu::always_inline]] inline ParamsScan ScanParams(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
-    using namespace bytes8;
+    using namespace platform::bytes8;
     if (end - p >= 8) {
       const std::uint64_t w = Load(p);
       const std::uint64_t stops = ParamStops(w);

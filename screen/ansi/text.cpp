@@ -16,54 +16,18 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/cpu_bytes.h"
 #include "screen/ansi/handlers.h"
 #include "screen/ansi/scan.h"
 #include "screen/console/write.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr std::size_t kMaskBytes = 64;
+constexpr std::size_t kBitsStep = platform::kBytesBelowStep;
 
-#if defined(__SSE2__)
-// Bit i set when byte i of the 16 at `p` is below 0x20.
-inline std::uint64_t ControlBits16(const char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Unsigned: min(v, 0x1F) is v exactly for the bytes up to 0x1F.
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(low));
-}
-constexpr std::size_t kBitsStep = 16;
-#else
-// Bit i set when byte i of the 8 at `p` is below 0x20: the top bit of a
-// byte ends up set when it is 0x20 or more (no sum carries out of a byte);
-// each byte's flag is moved to its bit 0, and the eight gathered into the
-// top byte.
-inline std::uint64_t ControlBits8(const char* p) {
-  using namespace ansi_scan::bytes8;
-  const std::uint64_t w = Load(p);
-  const std::uint64_t low = ~(((w & kLow) + kOnes * 0x60) | w) & kHigh;
-  return ((low >> 7) * 0x0102040810204080u) >> 56;
-}
-constexpr std::size_t kBitsStep = 8;
-#endif
-
-// One step's bits from `p`.  The word-wise test reads the first byte as
-// the lowest, so a big-endian build tests byte by byte.
-inline std::uint64_t ControlBitsStep(const char* p) {
-#if defined(__SSE2__)
-  return ControlBits16(p);
-#else
-  if constexpr (std::endian::native == std::endian::little) return ControlBits8(p);
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kBitsStep; ++i)
-    bits |= std::uint64_t{static_cast<unsigned char>(p[i]) < 0x20} << i;
-  return bits;
-#endif
-}
+// One step's bits from `p`: the bytes below 0x20.
+inline std::uint64_t ControlBitsStep(const char* p) { return platform::BytesBelow<0x20>(p); }
 
 // Bit i set when byte i of the `count` (at most kMaskBytes) at `p` is below
 // 0x20.  The bytes from `readable` on may be read; a last part shorter than
@@ -130,7 +94,7 @@ const char* TakeText(const char* const p, const char* const end) {
   // ESC among them has a colour sequence's bytes after it to look at.
   const auto takeControls = [&](const char* window, std::uint64_t controls, auto roomy) {
     while (controls != 0) {
-      const char* const at = window + __builtin_ctzll(controls);
+      const char* const at = window + std::countr_zero(controls);
       controls &= controls - 1;
       const std::ptrdiff_t run = at - glyphs;
       if (*at == kEsc) {
@@ -143,19 +107,20 @@ const char* TakeText(const char* const p, const char* const end) {
         glyphs = at;
         // The bytes up to the first "m" are looked up as a remembered
         // colour text's key; only a text not remembered yet is read.
-        const std::uint64_t w = bytes8::Load(at + 2);
-        const std::uint64_t finals = bytes8::Equal(w, 'm');
+        const std::uint64_t w = platform::bytes8::Load(at + 2);
+        const std::uint64_t finals = platform::bytes8::Equal(w, 'm');
         if (finals == 0) {
           stop = at;
           return false;
         }
-        const int finalBit = __builtin_ctzll(finals);  // the top bit of the "m"
+        const int finalBit = std::countr_zero(finals);  // the top bit of the "m"
         const std::uint64_t key = w & (~std::uint64_t{0} >> (63 - finalBit));
         const auto length = static_cast<std::size_t>(finalBit / 8);
         const RememberedRendition* const known = RememberedRenditionOf(key);
         if (known != nullptr) {
           attr = static_cast<std::uint8_t>((attr & known->keep) | known->set);
-        } else if (length > 0 && bytes8::FirstFlagged(ParamStops(w)) == static_cast<int>(length)) {
+        } else if (length > 0 &&
+                   platform::bytes8::FirstFlagged(ParamStops(w)) == static_cast<int>(length)) {
           attr = AnsiLearnRenditionOfShort(attr, {at + 2, length}, key);
         } else {
           stop = at;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/cpu_bytes.h"
 #include "screen/ansi/attribute.h"
 #include "screen/console/model.h"
 #include "screen/console/window.h"
@@ -220,7 +221,7 @@ void DrawRuns(const ConsoleStep* runs, std::size_t count, std::size_t total, con
   for (std::size_t i = 0; i < count; ++i) {
     const ConsoleStep& run = runs[i];
     if (run.count <= kSpill && readable - run.glyphs >= static_cast<std::ptrdiff_t>(kSpill)) {
-      const std::uint64_t fill = run.attr * 0x0101010101010101u;
+      const std::uint64_t fill = platform::bytes8::Repeat(run.attr);
       const std::uint64_t fills[2] = {fill, fill};
       std::memcpy(chars + x, run.glyphs, kSpill);
       std::memcpy(attrs + x, fills, kSpill);
