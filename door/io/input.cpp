@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/wait.h"
 #include "screen/keys/console_keys.h"
+#include "screen/keys/scan_codes.h"
 #include "screen/presenter/presenter.h"
 #include "util/door_clock.h"
 #include "util/elapsed.h"
@@ -199,13 +200,13 @@ std::uint8_t DoorReadKey() {
       if (ConnectionLost()) CarrierDropExit();
       if (!DoorSession.SysopKeyHandled) {
         switch (scan) {
-          case 72: DoorSession.KeyUp = true; break;
-          case 80: DoorSession.KeyDown = true; break;
-          case 75: DoorSession.KeyLeft = true; break;
-          case 77: DoorSession.KeyRight = true; break;
-          case 71: DoorSession.KeyHome = true; break;
-          case 79: DoorSession.KeyEnd = true; break;
-          case 83: DoorSession.KeyDelete = true; break;
+          case scancode::Up: DoorSession.KeyUp = true; break;
+          case scancode::Down: DoorSession.KeyDown = true; break;
+          case scancode::Left: DoorSession.KeyLeft = true; break;
+          case scancode::Right: DoorSession.KeyRight = true; break;
+          case scancode::Home: DoorSession.KeyHome = true; break;
+          case scancode::End: DoorSession.KeyEnd = true; break;
+          case scancode::Delete: DoorSession.KeyDelete = true; break;
           default: key = scan; break;
         }
       }

@@ -6,6 +6,7 @@
 #include "door/io/status_bar.h"
 #include "door/records.h"
 #include "platform/process.h"
+#include "screen/keys/scan_codes.h"
 #include "util/door_clock.h"
 
 namespace {
@@ -35,7 +36,7 @@ namespace {
 void HandleSysopKey(std::uint8_t scan) {
   DoorSession.SysopKeyHandled = false;
   switch (scan) {
-    case scancode::AltC:
+    case scancode::Letter('C'):
       DoorSession.SysopKeyHandled = true;
       if (!DoorSession.InChat) {
         ChatMode();
@@ -43,8 +44,8 @@ void HandleSysopKey(std::uint8_t scan) {
         DoorSession.ChatEndRequested = true;
       }
       break;
-    case scancode::AltH: HangUp();
-    case scancode::AltZ:
+    case scancode::Letter('H'): HangUp();
+    case scancode::Letter('Z'):
       if (DoorSession.StatusHelpShown) {
         DrawStatusBar();
         DoorSession.StatusHelpShown = false;
@@ -53,7 +54,7 @@ void HandleSysopKey(std::uint8_t scan) {
       }
       DoorSession.SysopKeyHandled = true;
       break;
-    case scancode::AltK:
+    case scancode::Letter('K'):
       DoorWritePipeLn(DoorSettings.KickText);
       NoteCallOutcome(CallOutcome::Kicked);
       platform::HaltProcess(exitcode::Kicked);

@@ -3,19 +3,17 @@
 #include <cstdint>
 
 #include "screen/console/cp437.h"
+#include "screen/keys/scan_codes.h"
 
 namespace {
 
 constexpr char32_t kDel = 0x7F;
 constexpr char kBackspace = 8;
-constexpr std::uint8_t kFirstFunctionKey = 59;  // F1
-constexpr std::uint8_t kLastFunctionKey = 68;   // F10
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kDelete = 83;
-// Between Home and Del only these are keys of their own; 74 and 78 are
-// the keypad's minus and plus, 76 its middle.
+// Between Home and Del all but the keypad's minus, middle and plus are
+// keys of their own.
 bool IsCursorOrEditingKey(std::uint8_t scan) {
-  return scan >= kHome && scan <= kDelete && scan != 74 && scan != 76 && scan != 78;
+  return scan >= scancode::Home && scan <= scancode::Delete && scan != scancode::KeypadMinus &&
+         scan != scancode::KeypadCentre && scan != scancode::KeypadPlus;
 }
 
 void Extended(std::uint8_t scan, std::string& keys) {
@@ -32,7 +30,7 @@ void AppendPcKeys(const platform::ConsoleKey& key, std::string& keys) {
   }
   if (key.character == 0) {
     const std::uint8_t scan = key.scanCode;
-    if ((scan >= kFirstFunctionKey && scan <= kLastFunctionKey) || IsCursorOrEditingKey(scan)) {
+    if ((scan >= scancode::F1 && scan <= scancode::F10) || IsCursorOrEditingKey(scan)) {
       Extended(scan, keys);
     }
     return;

@@ -2,25 +2,13 @@
 #include "screen/keys/keyboard_decoder.h"
 
 #include "screen/console/cp437.h"
+#include "screen/keys/scan_codes.h"
 
 namespace {
-
-// PC scan codes.
-constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75;
-constexpr std::uint8_t kScanHome = 71, kScanEnd = 79, kScanInsert = 82, kScanDelete = 83;
-constexpr std::uint8_t kScanPageUp = 73, kScanPageDown = 81;
-constexpr std::uint8_t kScanF1 = 59;  // F1-F10 are 59-68
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kDel = 0x7F;
-constexpr std::uint8_t kAltOScan = 24;
-
-// Scan codes of the letter keys A-Z on the PC keyboard.
-constexpr std::uint8_t kLetterScan[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
-};
 
 // Values above this are garbage for a key; clamping keeps the arithmetic
 // defined.
@@ -39,23 +27,23 @@ bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 std::uint8_t TildeKeyScan(int code) {
   switch (code) {
     case 1:
-    case 7: return kScanHome;  // 7: rxvt
-    case 2: return kScanInsert;
-    case 3: return kScanDelete;
+    case 7: return scancode::Home;  // 7: rxvt
+    case 2: return scancode::Insert;
+    case 3: return scancode::Delete;
     case 4:
-    case 8: return kScanEnd;  // 8: rxvt
-    case 5: return kScanPageUp;
-    case 6: return kScanPageDown;
+    case 8: return scancode::End;  // 8: rxvt
+    case 5: return scancode::PageUp;
+    case 6: return scancode::PageDown;
     case 11:
     case 12:
     case 13:
-    case 14: return static_cast<std::uint8_t>(kScanF1 + code - 11);
-    case 15: return kScanF1 + 4;
+    case 14: return static_cast<std::uint8_t>(scancode::F1 + code - 11);
+    case 15: return scancode::F1 + 4;
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: return static_cast<std::uint8_t>(kScanF1 + 5 + code - 17);
+    case 21: return static_cast<std::uint8_t>(scancode::F1 + 5 + code - 17);
     default: return 0;
   }
 }
@@ -63,16 +51,16 @@ std::uint8_t TildeKeyScan(int code) {
 // The scan code of a key named by its final letter (CSI or SS3), or 0.
 std::uint8_t LetterKeyScan(std::uint8_t final) {
   switch (final) {
-    case 'A': return kScanUp;
-    case 'B': return kScanDown;
-    case 'C': return kScanRight;
-    case 'D': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
+    case 'A': return scancode::Up;
+    case 'B': return scancode::Down;
+    case 'C': return scancode::Right;
+    case 'D': return scancode::Left;
+    case 'H': return scancode::Home;
+    case 'F': return scancode::End;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': return static_cast<std::uint8_t>(kScanF1 + final - 'P');
+    case 'S': return static_cast<std::uint8_t>(scancode::F1 + final - 'P');
     default: return 0;
   }
 }
@@ -106,7 +94,8 @@ void KeyDecoder::Expire(std::int64_t nowMs, std::string& keys) {
   std::int64_t deadline = Deadline();
   if (deadline < 0 || nowMs < deadline) return;
   if (state_ == State::Escape) keys.push_back(static_cast<char>(kEsc));
-  if (state_ == State::Ss3 && params_.empty()) EmitScan(keys, kAltOScan);  // ESC O was Alt-O
+  if (state_ == State::Ss3 && params_.empty())
+    EmitScan(keys, scancode::Letter('O'));  // ESC O was Alt-O
   Reset();
 }
 
@@ -189,7 +178,7 @@ void KeyDecoder::Escape(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
     params_.clear();
   } else if (IsLetter(b)) {
     // Alt+letter.
-    EmitScan(keys, kLetterScan[(b | 0x20) - 'a']);
+    EmitScan(keys, scancode::Letter(static_cast<char>(b)));
     Reset();
   } else if (b == kEsc) {
     // Escape typed twice: the first is a key of its own.
@@ -220,7 +209,7 @@ void KeyDecoder::Csi(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
 void KeyDecoder::CsiLinux(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
   // The Linux console's F1-F5: CSI [ A to CSI [ E.
   if (b >= 'A' && b <= 'E') {
-    EmitScan(keys, static_cast<std::uint8_t>(kScanF1 + b - 'A'));
+    EmitScan(keys, static_cast<std::uint8_t>(scancode::F1 + b - 'A'));
     Reset();
   } else if (IsFinalByte(b) || IsParamByte(b)) {
     Reset();
