@@ -44,7 +44,7 @@ void CommObject::FlushOutput(void (*slice)()) {
   std::int32_t sendUsed = 0;
   GetBufferStatus(recvFree, sendFree, recvUsed, sendUsed);
   while (sendUsed > 1 && Carrier()) {
-    platform::SleepMs(kFlushStepMs);
+    platform::WaitMs(kFlushStepMs);
     GetBufferStatus(recvFree, sendFree, recvUsed, sendUsed);
     if (slice != nullptr) {
       slice();
@@ -65,6 +65,6 @@ bool CommObject::DrainOutput(int ms) {
     if (!Carrier()) return false;
     const std::int64_t left = deadline - platform::MonotonicMs();
     if (left <= 0) return false;
-    platform::SleepMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
+    platform::WaitMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
   }
 }

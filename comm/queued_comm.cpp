@@ -72,7 +72,7 @@ void QueuedComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) 
   if (RecvBuffer == nullptr || RecvLock == nullptr) return;
   if (RecvBuffer->Used() < count) {
     ReceiveWanted();
-    while (RecvBuffer->Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
+    while (RecvBuffer->Used() < count && Carrier()) platform::WaitMs(kReadPollMs);
   }
   bool wakeReader = false;
   {

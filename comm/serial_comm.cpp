@@ -207,7 +207,7 @@ bool SerialComm::DrainOutput(int ms) {
     if (!Carrier()) return false;
     const std::int64_t left = deadline - platform::MonotonicMs();
     if (left <= 0) return false;
-    platform::SleepMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
+    platform::WaitMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
   }
   return true;
 }

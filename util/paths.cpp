@@ -1,5 +1,6 @@
 // Splitting paths into directory, name and extension, and finding files.
 #include "util/paths.h"
+
 #include "platform/files.h"
 
 namespace {

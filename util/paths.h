@@ -1,5 +1,6 @@
 #pragma once
-// Paths as the console's file services see them.
+// Paths: split into directory, name and extension, and files searched for
+// in a list of directories.
 #include <string>
 
 struct PathParts {

@@ -245,7 +245,7 @@ bool ConnectionLost() {
 
 void CarrierDropExit() {
   LocalWritePipe("|07% |03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
-  platform::SleepMs(1);
+  platform::WaitMs(1);
   NoteCallOutcome(CallOutcome::CarrierLost);
   platform::HaltProcess(exitcode::ConnectionLost);
 }

@@ -106,7 +106,7 @@ void WaitForWake(int ms) {
   PollUntil(MonotonicMs() + ms, Sources::Wake);
 }
 
-void SleepMs(int ms) {
+void WaitMs(int ms) {
   if (g_hook != nullptr) g_hook();
   ActOnSignal();
   if (ms <= 0) return;

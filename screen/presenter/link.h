@@ -14,10 +14,6 @@ const ConsoleCell* ConsoleCellData();
 // once).  Nothing when headless.
 void PresenterQueueBell();
 
-// True when the presenter draws on a real terminal (not headless, not a
-// test sink): only then may a tone use the terminal's speaker.
-bool PresenterOnTerminal();
-
 // Tests: present on `sink` as on a terminal, which is not touched; every
 // flush that has something to show calls `sink` once.  The next flush draws
 // the whole picture.

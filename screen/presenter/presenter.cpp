@@ -1,5 +1,6 @@
 // Showing the console model on the sysop's terminal: taking the terminal,
-// following its size, batched flushes, and giving the terminal back.
+// following its size, batched flushes, its tones, and giving the terminal
+// back.
 #include "screen/presenter/presenter.h"
 
 #include <cstdint>
@@ -100,6 +101,10 @@ ViewTarget Target() {
   target.windowBottom0 = WindowLimit.row;
   return target;
 }
+
+// True when the presenter draws on a real terminal (not headless, not a
+// test sink): only then may a tone use the machine's speaker.
+bool OnTerminal() { return g_output == Output::Terminal || g_output == Output::Cells; }
 
 // Local messages as plain text: the code page's characters in UTF-8, line
 // ends as "\n", other control codes left out.
@@ -214,6 +219,20 @@ void PresenterRestore() {
   g_output = Output::Headless;
 }
 
+void SoundTone(int hz, int ms) {
+  PresenterFlush();
+  if (hz > 0 && OnTerminal() && platform::SpeakerTone(hz, ms)) return;
+  // Nothing to wait for without a listener, so a headless door that cannot
+  // start tells its board at once.
+  if (ConsoleIsHeadless()) return;
+  // No speaker: the terminal's bell stands in for the tone.
+  if (hz > 0) {
+    PresenterQueueBell();
+    PresenterFlush();
+  }
+  platform::WaitMs(ms);
+}
+
 void ConsoleLogText(std::string_view cp437) {
   if (g_output != Output::Headless) return;
   std::string text = LogTextFrom(cp437);
@@ -223,8 +242,6 @@ void ConsoleLogText(std::string_view cp437) {
 void PresenterQueueBell() {
   if (g_output != Output::Headless) g_bellPending = true;
 }
-
-bool PresenterOnTerminal() { return g_output == Output::Terminal || g_output == Output::Cells; }
 
 void PresenterStartForTest(PresenterSink sink) {
   g_output = Output::TestSink;

@@ -1,9 +1,10 @@
 #pragma once
-// Shows the console model on the sysop's terminal and reads the sysop's
-// keyboard.  With no terminal (standard input or output not a terminal, or
-// the caller's line on standard input/output) the console is headless: the
-// model works as always, nothing is written to standard output, standard
-// input is never read, and local messages go to standard error as text.
+// Shows the console model on the sysop's terminal, sounds the door's tones
+// there and reads the sysop's keyboard.  With no terminal (standard input
+// or output not a terminal, or the caller's line on standard input/output)
+// the console is headless: the model works as always, nothing is written to
+// standard output, standard input is never read, and local messages go to
+// standard error as text.
 #include <string_view>
 
 // Decide headless or terminal and take the terminal (raw mode).  Registers
@@ -24,6 +25,13 @@ void PresenterFlush();
 void PresenterMaybeFlush();
 // Last picture, original terminal mode, cursor visible, colours reset.
 void PresenterRestore();
+
+// A tone of `hz` for `ms`, returning at its end.  The picture is brought
+// up to date first, so what the tone is about is on the screen.  On a
+// terminal it sounds on the machine's speaker (platform/sound.h) where
+// there is one, else the terminal's bell stands in for it; headless it
+// returns at once, with nobody to hear it.
+void SoundTone(int hz, int ms);
 
 // A message meant for the sysop outside the caller's mirror (start-up
 // failures, help, carrier loss): when headless it also goes to standard

@@ -37,7 +37,8 @@ TEST(CpuBytes, WordTestsAgreeWithEachByte) {
       for (int v = 0; v < 256; ++v) {
         const auto value = static_cast<std::uint8_t>(v);
         const std::uint64_t w = WordWith(fill, value, place);
-        SCOPED_TRACE(testing::Message() << "fill " << int{fill} << " byte " << v << " at " << place);
+        SCOPED_TRACE(testing::Message()
+                     << "fill " << int{fill} << " byte " << v << " at " << place);
         EXPECT_EQ(Flagged(Full(w), place), value == 0xFF);
         EXPECT_EQ(Flagged(Equal(w, 'm'), place), value == 'm');
         EXPECT_EQ(Flagged(AtLeast(w, 12), place), value >= 12);

@@ -22,7 +22,6 @@
 #include "screen/presenter/painter.h"
 #include "screen/presenter/view.h"
 #include "terminal_mirror.h"
-#include "util/door_clock.h"
 
 namespace {
 
