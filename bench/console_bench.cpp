@@ -15,7 +15,6 @@
 #include "door/records.h"
 #include "platform/clock.h"
 #include "report.h"
-#include "screen/ansi/emulator.h"
 #include "screen/ansi/sgr.h"
 #include "screen/console/cp437.h"
 #include "screen/console/model.h"
@@ -121,7 +120,6 @@ int main(int argc, char** argv) {
   const std::size_t floodMiB = std::stoul(bench::Option(argc, argv, "flood-mib", "4"));
   DoorSession.LocalMode = true;  // no line: only the local console is drawn
   ConsoleResetModel();
-  AnsiResetForTest();
   PresenterStartForTest(Sink);
 
   DrawMenu();

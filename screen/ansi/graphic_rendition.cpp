@@ -7,6 +7,7 @@
 
 #include "screen/ansi/attribute.h"
 #include "screen/ansi/handlers.h"
+#include "screen/ansi/sgr_cache.h"
 #include "screen/console/write.h"
 
 namespace {
@@ -37,23 +38,21 @@ constexpr std::uint8_t RenditionOf(std::uint8_t a, int n) {
   }
 }
 
+// The change that makes `fromClear` of a clear attribute and `fromFull` of
+// a full one: a bit it keeps is 0 from the clear one and 1 from the full
+// one; a bit it sets is 1 from both.
+constexpr RenditionChange ChangeBetween(std::uint8_t fromClear, std::uint8_t fromFull) {
+  return {static_cast<std::uint8_t>(fromFull & ~fromClear), fromClear};
+}
+
 // Every value but 7 (reverse) changes some bits of the attribute to fixed
 // values: (a & keep) | set.  Values from kTabled on change nothing.
 constexpr int kTabled = 48;
-struct BitChange {
-  std::uint8_t keep = 0xFF;
-  std::uint8_t set = 0;
-};
-constexpr std::array<BitChange, kTabled> kChanges = [] {
-  std::array<BitChange, kTabled> changes{};
-  for (int n = 0; n < kTabled; ++n) {
-    // A bit the value keeps is 0 from a clear attribute and 1 from a full
-    // one; a bit it sets is 1 from both.
-    const std::uint8_t fromClear = RenditionOf(0x00, n);
-    const std::uint8_t fromFull = RenditionOf(0xFF, n);
-    changes[static_cast<std::size_t>(n)] = {static_cast<std::uint8_t>(fromFull & ~fromClear),
-                                            fromClear};
-  }
+constexpr std::array<RenditionChange, kTabled> kChanges = [] {
+  std::array<RenditionChange, kTabled> changes{};
+  for (int n = 0; n < kTabled; ++n)
+    changes[static_cast<std::size_t>(n)] =
+        ChangeBetween(RenditionOf(0x00, n), RenditionOf(0xFF, n));
   return changes;
 }();
 
@@ -61,10 +60,10 @@ constexpr std::array<BitChange, kTabled> kChanges = [] {
 constexpr bool TableAgrees() {
   for (int n = 0; n < kTabled; ++n) {
     if (n == 7) continue;
-    const BitChange c = kChanges[static_cast<std::size_t>(n)];
+    const RenditionChange c = kChanges[static_cast<std::size_t>(n)];
     for (int a = 0; a < 256; ++a) {
       const auto attr = static_cast<std::uint8_t>(a);
-      if (((attr & c.keep) | c.set) != RenditionOf(attr, n)) return false;
+      if (c.Applied(attr) != RenditionOf(attr, n)) return false;
     }
   }
   return true;
@@ -73,8 +72,7 @@ static_assert(TableAgrees());
 
 std::uint8_t Rendition(std::uint8_t a, int n) {
   if (n == 7 || n >= kTabled) return RenditionOf(a, n);
-  const BitChange c = kChanges[static_cast<std::size_t>(n)];
-  return static_cast<std::uint8_t>((a & c.keep) | c.set);
+  return kChanges[static_cast<std::size_t>(n)].Applied(a);
 }
 
 // The attribute after all the values of `params`, in order.
@@ -87,7 +85,7 @@ std::uint8_t RenditionsOf(std::uint8_t attr, std::string_view params) {
 
 // The one change the values of `params` make together; false when there is
 // none (a reverse among them).
-bool ChangeOf(std::string_view params, BitChange& change) {
+bool ChangeOf(std::string_view params, RenditionChange& change) {
   std::uint8_t fromClear = 0x00;
   std::uint8_t fromFull = 0xFF;
   for (ParamReader values(params); !values.Empty();) {
@@ -96,23 +94,18 @@ bool ChangeOf(std::string_view params, BitChange& change) {
     fromClear = Rendition(fromClear, n);
     fromFull = Rendition(fromFull, n);
   }
-  change = {static_cast<std::uint8_t>(fromFull & ~fromClear), fromClear};
+  change = ChangeBetween(fromClear, fromFull);
   return true;
 }
 
 }  // namespace
 
-std::array<RememberedRendition, kRememberedRenditionWays << kRememberedRenditionPlaceBits>
-    RememberedRenditions;
-
 std::uint8_t AnsiLearnRenditionOfShort(std::uint8_t attr, std::string_view params,
                                        std::uint64_t key) {
-  BitChange change;
+  RenditionChange change;
   if (!ChangeOf(params, change)) return RenditionsOf(attr, params);
-  RememberedRendition* const place = RememberedRenditionPlace(key);
-  place[1] = place[0];
-  place[0] = {key, change.keep, change.set};
-  return static_cast<std::uint8_t>((attr & change.keep) | change.set);
+  RememberRendition(key, change);
+  return change.Applied(attr);
 }
 
 void AnsiGraphicRendition(std::string_view params) {
@@ -122,7 +115,10 @@ void AnsiGraphicRendition(std::string_view params) {
     std::uint64_t packed = 0;
     for (std::size_t i = 0; i < params.size(); ++i)
       packed |= std::uint64_t{static_cast<unsigned char>(params[i])} << (8 * i);
-    TextAttribute = AnsiRenditionOfShort(TextAttribute, params, packed);
+    const std::uint64_t key = RenditionKey(packed, params.size());
+    const RenditionChange* const known = RememberedRendition(key);
+    TextAttribute = known != nullptr ? known->Applied(TextAttribute)
+                                     : AnsiLearnRenditionOfShort(TextAttribute, params, key);
     return;
   }
   TextAttribute = RenditionsOf(TextAttribute, params);

@@ -3,7 +3,6 @@
 // ignores a target outside the window, so such a move leaves the cursor.
 #include <algorithm>
 
-#include "screen/ansi/emulator.h"
 #include "screen/ansi/handlers.h"
 #include "screen/console/window.h"
 #include "screen/console/write.h"
@@ -80,13 +79,3 @@ void AnsiEraseDisplay() { ClearWindow(); }
 
 // EL: erase line; every form clears from the cursor to the line's end.
 void AnsiEraseLine() { ClearToLineEnd(); }
-
-// SCOSC: save cursor.
-void AnsiSaveCursor() {
-  AnsiState.SavedColumn = static_cast<std::uint8_t>(CursorColumn());
-  AnsiState.SavedRow = static_cast<std::uint8_t>(CursorRow());
-}
-
-// SCORC: restore cursor; before any save the position is (0, 0), which
-// MoveCursor ignores.
-void AnsiRestoreCursor() { MoveCursor(AnsiState.SavedColumn, AnsiState.SavedRow); }

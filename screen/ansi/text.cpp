@@ -6,19 +6,20 @@
 // picture, noted as a run to draw): finding the next control never waits
 // for the sequence before it to be read, and the loop ends once per 64
 // bytes rather than once per run.  A colour sequence is looked up by its
-// bytes up to the first "m" (handlers.h), so a colour text seen before
-// costs one look at the table.
+// bytes up to the first "m" (sgr_cache.h), so a colour text seen before
+// costs one look at the table.  ControlFinder finds the controls,
+// TextTaker acts on each.
 #include "screen/ansi/text.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "platform/cpu_bytes.h"
 #include "screen/ansi/handlers.h"
 #include "screen/ansi/scan.h"
+#include "screen/ansi/sgr_cache.h"
 #include "screen/console/write.h"
 
 namespace {
@@ -54,128 +55,209 @@ constexpr char kEsc = '\x1b';
 // A colour sequence is looked at as one 8-byte load after its "ESC [": at
 // most 7 parameter characters (kShortParams) and the final.
 constexpr std::ptrdiff_t kColourSequenceSpan = 2 + 8;
+// With the picture: the steps kept for the console before they are done
+// (a line of art changes colour a dozen times).
+constexpr std::size_t kMaxSteps = 64;
 
-// The path of AnsiDrawText (`kPicture`) and AnsiTrackText.
+// Finds the controls of a text (the bytes below 0x20) one after another, a
+// window of 64 bytes at a time: the controls of a window are found together
+// as one mask, so finding the next control never waits for the sequence
+// before it to be read.
+class ControlFinder {
+ public:
+  ControlFinder(const char* p, const char* end) : start_(p), window_(p), end_(end) { Look(); }
+
+  // Whether a control of the window is left.
+  bool Left() const { return controls_ != 0; }
+  // The next control of the window (one is left), taken off the mask.
+  [[gnu::always_inline]] const char* Next() {
+    const char* const at = window_ + std::countr_zero(controls_);
+    controls_ &= controls_ - 1;
+    return at;
+  }
+  // Every ESC of the window has a colour sequence's bytes after it to look
+  // at.
+  bool Roomy() const { return end_ - (window_ + size_) >= kColourSequenceSpan - 1; }
+  // On to the next window; false at the end of the text.  A colour
+  // sequence may reach into the next window; none of its bytes is a
+  // control, so the next mask has nothing of it.
+  [[gnu::always_inline]] bool NextWindow() {
+    if (window_ + size_ == end_) return false;
+    window_ += size_;
+    Look();
+    return true;
+  }
+
+ private:
+  [[gnu::always_inline]] void Look() {
+    size_ = std::min(static_cast<std::size_t>(end_ - window_), kMaskBytes);
+    controls_ = ControlBits(window_, size_, start_);
+  }
+
+  const char* const start_;
+  const char* window_;
+  const char* const end_;
+  std::size_t size_ = 0;
+  std::uint64_t controls_ = 0;  // of the window, those not taken yet
+};
+
+// Acts on the controls ControlFinder finds, from the cursor on: the glyphs
+// before each are only counted, and with the picture (`kPicture`) noted as
+// a run to draw, then done as one series of console steps whenever the
+// steps fill up and at the end.
 template <bool kPicture>
-const char* TakeText(const char* const p, const char* const end) {
-  using namespace ansi_scan;
-  const ConsoleCursorSpan cursor = ConsoleCursorNow();
-  int y = cursor.y;
-  // Glyphs that still fit left of the right column, from the cursor and
-  // after a CR; the cursor's column follows from what is left of it.
-  const std::ptrdiff_t rowRoom = cursor.right > cursor.left ? cursor.right - cursor.left : 0;
-  const std::ptrdiff_t startRoom = cursor.right > cursor.x ? cursor.right - cursor.x : 0;
-  std::ptrdiff_t room = startRoom;
-  bool carriageReturn = false;
-  std::uint8_t attr = TextAttribute;
-  // The glyphs from here on are not counted yet.
-  const char* glyphs = p;
-  // Where the path stops: `end`, or the control it leaves.
-  const char* stop = end;
-  // With the picture: what the console is to do, done whenever the steps
-  // fill up and at the end (a line of art changes colour a dozen times).
-  constexpr std::size_t kMaxSteps = 64;
-  ConsoleStep steps[kPicture ? kMaxSteps : 1];
-  std::size_t count = 0;
-  const auto step = [&](ConsoleStep::Kind kind, std::ptrdiff_t run) {
-    if constexpr (kPicture) {
-      if (run > 0)
-        steps[count++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(run), attr, glyphs};
-      if (kind != ConsoleStep::kRun) steps[count++] = {kind, 0, attr, nullptr};
-      // Room for a run and a line end before the next look.
-      if (count + 2 > kMaxSteps) {
-        ConsoleWriteSteps(steps, count, end);
-        count = 0;
-      }
+class TextTaker {
+ public:
+  // `steps`: room for kMaxSteps with the picture.
+  TextTaker(const char* p, const char* end, ConsoleStep* steps)
+      : cursor_(ConsoleCursorNow()),
+        rowRoom_(cursor_.right > cursor_.left ? cursor_.right - cursor_.left : 0),
+        startRoom_(cursor_.right > cursor_.x ? cursor_.right - cursor_.x : 0),
+        room_(startRoom_),
+        y_(cursor_.y),
+        attr_(TextAttribute),
+        glyphs_(p),
+        end_(end),
+        steps_(steps) {}
+
+  // Takes the controls of the finder's window one after another; the one
+  // the path stops at, or nullptr when it took them all.  `kRoomy`: the
+  // window is (ControlFinder::Roomy).
+  template <bool kRoomy>
+  [[gnu::always_inline]] const char* TakeWindow(ControlFinder& finder) {
+    while (finder.Left()) {
+      const char* const at = finder.Next();
+      if (!Take<kRoomy>(at)) return at;
     }
-  };
-  // The controls of the bytes from `window` (`controls`, as ControlBits
-  // gives them), one after another; false when it stopped.  `roomy`: every
-  // ESC among them has a colour sequence's bytes after it to look at.
-  const auto takeControls = [&](const char* window, std::uint64_t controls, auto roomy) {
-    while (controls != 0) {
-      const char* const at = window + std::countr_zero(controls);
-      controls &= controls - 1;
-      const std::ptrdiff_t run = at - glyphs;
-      if (*at == kEsc) {
-        if (run > room || (!roomy && end - at < kColourSequenceSpan) || at[1] != '[') {
-          stop = at;
-          return false;
-        }
-        room -= run;
-        step(ConsoleStep::kRun, run);
-        glyphs = at;
-        // The bytes up to the first "m" are looked up as a remembered
-        // colour text's key; only a text not remembered yet is read.
-        const std::uint64_t w = platform::bytes8::Load(at + 2);
-        const std::uint64_t finals = platform::bytes8::Equal(w, 'm');
-        if (finals == 0) {
-          stop = at;
-          return false;
-        }
-        const int finalBit = std::countr_zero(finals);  // the top bit of the "m"
-        const std::uint64_t key = w & (~std::uint64_t{0} >> (63 - finalBit));
-        const auto length = static_cast<std::size_t>(finalBit / 8);
-        const RememberedRendition* const known = RememberedRenditionOf(key);
-        if (known != nullptr) {
-          attr = static_cast<std::uint8_t>((attr & known->keep) | known->set);
-        } else if (length > 0 &&
-                   platform::bytes8::FirstFlagged(ParamStops(w)) == static_cast<int>(length)) {
-          attr = AnsiLearnRenditionOfShort(attr, {at + 2, length}, key);
-        } else {
-          stop = at;
-          return false;
-        }
-        // Every byte of the sequence is a parameter character or its
-        // final, none of them a control: the mask has nothing in it.
-        glyphs = at + 3 + length;
-        continue;
-      }
-      if (!EndsText(*at)) continue;  // a control the console shows as a glyph
-      if (run > room || (*at != '\r' && *at != '\n')) {
-        stop = at;
-        return false;
-      }
-      room -= run;
-      step(*at == '\r' ? ConsoleStep::kCarriageReturn : ConsoleStep::kLineFeed, run);
-      glyphs = at + 1;
-      if (*at == '\r') {
-        carriageReturn = true;
-        room = rowRoom;
-      } else {
-        // A LF at the bottom scrolls, which moves no cursor.
-        y = std::min(y + 1, cursor.bottom);
-      }
+    return nullptr;
+  }
+
+  // Ends the path at `stop` (`end`, or the control it leaves): the run
+  // before it as far as it fits, the steps done or the cursor placed, the
+  // attribute stored.  Where the path stopped.
+  [[gnu::always_inline]] const char* Finish(const char* stop) {
+    std::ptrdiff_t run = stop - glyphs_;
+    if (run > room_) {
+      run = room_;
+      stop = glyphs_ + room_;
+    }
+    room_ -= run;
+    if constexpr (kPicture) {
+      Step(ConsoleStep::kRun, run);
+      if (count_ > 0) ConsoleWriteSteps(steps_, count_, end_);
+    } else {
+      const std::ptrdiff_t moved = (carriageReturn_ ? rowRoom_ : startRoom_) - room_;
+      ConsolePlaceCursor(static_cast<int>((carriageReturn_ ? cursor_.left : cursor_.x) + moved),
+                         y_);
+    }
+    TextAttribute = attr_;
+    return stop;
+  }
+
+ private:
+  // Takes the control at `at`: a colour sequence, a CR or a LF, or a
+  // control the console shows as a glyph.  False when the path stops there
+  // and leaves it (and what follows) to the recogniser.
+  template <bool kRoomy>
+  [[gnu::always_inline]] bool Take(const char* at) {
+    const std::ptrdiff_t run = at - glyphs_;
+    if (*at == kEsc) return TakeColour<kRoomy>(at, run);
+    if (!ansi_scan::EndsText(*at)) return true;
+    return TakeLineEnd(at, run);
+  }
+
+  // "ESC [ params m" with at most kShortParams parameter characters, after
+  // `run` glyphs: the bytes up to the first "m" are looked up as a
+  // remembered colour text's key, and only a text not remembered yet is
+  // read.
+  template <bool kRoomy>
+  [[gnu::always_inline]] bool TakeColour(const char* at, std::ptrdiff_t run) {
+    if (run > room_ || (!kRoomy && end_ - at < kColourSequenceSpan) || at[1] != '[') return false;
+    room_ -= run;
+    Step(ConsoleStep::kRun, run);
+    glyphs_ = at;
+    const std::uint64_t w = platform::bytes8::Load(at + 2);
+    const std::uint64_t finals = platform::bytes8::Equal(w, 'm');
+    if (finals == 0) return false;
+    const int finalBit = std::countr_zero(finals);  // the top bit of the "m"
+    const std::uint64_t key = w & (~std::uint64_t{0} >> (63 - finalBit));
+    const auto length = static_cast<std::size_t>(finalBit / 8);
+    const RenditionChange* const known = RememberedRendition(key);
+    if (known != nullptr) {
+      attr_ = known->Applied(attr_);
+    } else if (length > 0 && platform::bytes8::FirstFlagged(ansi_scan::ParamStops(w)) ==
+                                 static_cast<int>(length)) {
+      attr_ = AnsiLearnRenditionOfShort(attr_, {at + 2, length}, key);
+    } else {
+      return false;
+    }
+    // Every byte of the sequence is a parameter character or its final,
+    // none of them a control: the mask has nothing in it.
+    glyphs_ = at + 3 + length;
+    return true;
+  }
+
+  // A CR or a LF after `run` glyphs that fit; any other control that ends
+  // text is left.
+  [[gnu::always_inline]] bool TakeLineEnd(const char* at, std::ptrdiff_t run) {
+    if (run > room_ || (*at != '\r' && *at != '\n')) return false;
+    room_ -= run;
+    Step(*at == '\r' ? ConsoleStep::kCarriageReturn : ConsoleStep::kLineFeed, run);
+    glyphs_ = at + 1;
+    if (*at == '\r') {
+      carriageReturn_ = true;
+      room_ = rowRoom_;
+    } else {
+      // A LF at the bottom scrolls, which moves no cursor.
+      y_ = std::min(y_ + 1, cursor_.bottom);
     }
     return true;
-  };
-  for (const char* window = p;;) {
-    const auto size = std::min(static_cast<std::size_t>(end - window), kMaskBytes);
-    const std::uint64_t controls = ControlBits(window, size, p);
-    const bool goOn = end - (window + size) >= kColourSequenceSpan - 1
-                          ? takeControls(window, controls, std::true_type{})
-                          : takeControls(window, controls, std::false_type{});
-    if (!goOn || window + size == end) break;
-    // A colour sequence may reach into the next 64 bytes; none of its
-    // bytes is a control, so the next mask has nothing of it.
-    window += size;
   }
-  // The run before the stop, as far as it fits.
-  std::ptrdiff_t run = stop - glyphs;
-  if (run > room) {
-    run = room;
-    stop = glyphs + room;
+
+  // With the picture: the `run` glyphs from glyphs_ and then a step of
+  // `kind` (none for kRun) noted, and the steps done when they are full.
+  [[gnu::always_inline]] void Step(ConsoleStep::Kind kind, std::ptrdiff_t run) {
+    if constexpr (kPicture) {
+      if (run > 0)
+        steps_[count_++] = {ConsoleStep::kRun, static_cast<std::uint8_t>(run), attr_, glyphs_};
+      if (kind != ConsoleStep::kRun) steps_[count_++] = {kind, 0, attr_, nullptr};
+      // Room for a run and a line end before the next look.
+      if (count_ + 2 > kMaxSteps) {
+        ConsoleWriteSteps(steps_, count_, end_);
+        count_ = 0;
+      }
+    }
   }
-  room -= run;
-  if constexpr (kPicture) {
-    step(ConsoleStep::kRun, run);
-    if (count > 0) ConsoleWriteSteps(steps, count, end);
-  } else {
-    const std::ptrdiff_t moved = (carriageReturn ? rowRoom : startRoom) - room;
-    ConsolePlaceCursor(static_cast<int>((carriageReturn ? cursor.left : cursor.x) + moved), y);
-  }
-  TextAttribute = attr;
-  return stop;
+
+  const ConsoleCursorSpan cursor_;
+  // Glyphs that still fit left of the right column, from the cursor and
+  // after a CR; the cursor's column follows from what is left of it.
+  const std::ptrdiff_t rowRoom_;
+  const std::ptrdiff_t startRoom_;
+  std::ptrdiff_t room_;
+  int y_;
+  bool carriageReturn_ = false;
+  std::uint8_t attr_;
+  // The glyphs from here on are not counted yet.
+  const char* glyphs_;
+  const char* const end_;
+  ConsoleStep* const steps_;
+  std::size_t count_ = 0;
+};
+
+// The path of AnsiDrawText (`kPicture`) and AnsiTrackText: finding the
+// next control, and acting on it, until one is left or the text ends.
+template <bool kPicture>
+const char* TakeText(const char* p, const char* end) {
+  ConsoleStep steps[kPicture ? kMaxSteps : 1];
+  TextTaker<kPicture> taker(p, end, steps);
+  ControlFinder finder(p, end);
+  do {
+    const char* const stop = finder.Roomy() ? taker.template TakeWindow<true>(finder)
+                                            : taker.template TakeWindow<false>(finder);
+    if (stop != nullptr) return taker.Finish(stop);
+  } while (finder.NextWindow());
+  return taker.Finish(end);
 }
 
 }  // namespace

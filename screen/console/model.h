@@ -19,9 +19,16 @@ struct ConsoleCell {
 void ConsoleKeepPicture(bool keep);
 bool ConsoleKeepsPicture();
 
+// The console's ANSI emulator (screen/ansi/emulator.h): the one that door
+// output goes through (AnsiPutChar, AnsiWrite).  It is the console's own:
+// ConsoleResetModel starts it over with the picture.
+class AnsiEmulator;
+AnsiEmulator& ConsoleEmulator();
+
 ConsoleCell ScreenCell(int column0, int row0);
 // Text of one screen row (0-based), 80 CP437 bytes.
 std::string ScreenRowText(int row0);
 // Back to the start state: blank screen in attribute 7, full window,
-// cursor home, visible, picture kept.  For tests.
+// cursor home, visible, picture kept, the emulator at its start, no keys.
+// For tests.
 void ConsoleResetModel();

@@ -12,6 +12,7 @@
 
 #include "platform/cpu_bytes.h"
 #include "screen/ansi/attribute.h"
+#include "screen/ansi/emulator.h"
 #include "screen/console/model.h"
 #include "screen/console/window.h"
 #include "screen/console/write.h"
@@ -392,6 +393,7 @@ void ConsoleResetModel() {
   for (int y = 0; y < kScreenRows; ++y) Blank(y, 0, kScreenColumns - 1);
   g_cursorVisible = true;
   g_cursorPercent = kStartCursorPercent;
+  ConsoleEmulator().Reset();
   KeyboardReset();
 }
 

@@ -27,7 +27,6 @@
 #include "door/records.h"
 #include "platform/clock.h"
 #include "platform/process.h"
-#include "screen/ansi/emulator.h"
 #include "screen/console/model.h"
 #include "screen/presenter/presenter.h"
 #include "support/door_process.h"
@@ -209,7 +208,6 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   auto [board, caller] = MakeLoopbackPair(0);
   DoorSession = TDoorSession{};
   ConsoleResetModel();
-  AnsiResetForTest();
   CommCreate(kTelnetLine);
   CommOpenHandle(platform::LineHandleFromNumber(board));
   ASSERT_NE(ActiveComm, nullptr);
@@ -389,7 +387,6 @@ TEST(NothingLostE2E, InactivityTextArrivesWholeBeforeTheEnd) {
         DoorSession = TDoorSession{};
         DoorSession.LineOpen = true;
         ConsoleResetModel();
-        AnsiResetForTest();
         platform::SetTestClock({12, 0, 0, 0});
         DoorSession.StartTime = platform::LocalTimeNow();
         DoorSession.LastKeyTime = platform::LocalTimeNow();

@@ -1,7 +1,6 @@
 #include "support/console_picture.h"
 
 #include "door/records.h"
-#include "screen/ansi/emulator.h"
 #include "screen/console/model.h"
 #include "screen/console/window.h"
 #include "screen/console/write.h"
@@ -48,6 +47,5 @@ std::ostream& operator<<(std::ostream& out, const ConsolePicture& picture) {
 
 void ResetScreenForTest() {
   ConsoleResetModel();
-  AnsiResetForTest();
   DoorSession.LocalMode = false;
 }

@@ -64,8 +64,8 @@ TEST_P(AnsiEmulatorTable, RendersOnTheConsole) {
   EXPECT_EQ(CursorRow(), c.row);
   EXPECT_EQ(static_cast<int>(TextAttribute), c.attribute);
   for (const auto& [row, text] : c.rows) EXPECT_EQ(RowText(row), text) << "row " << row;
-  EXPECT_EQ(AnsiState.EmulatorState, Normal);
-  EXPECT_TRUE(AnsiState.SequenceParams.empty());
+  EXPECT_EQ(ConsoleEmulator().State(), EmulatorState::Normal);
+  EXPECT_TRUE(ConsoleEmulator().SequenceParams().empty());
 }
 
 const std::string kTwoRows = "Hello\r\n" + Goto(10, 5) + "xyz";
@@ -247,8 +247,8 @@ TEST_F(AnsiEmulator, MovesFromBeyondTheEdgeAreIgnoredButPositionWorks) {
 
 TEST_F(AnsiEmulator, SequenceSplitAcrossCallsContinues) {
   Feed(kCsi + "1;3");
-  EXPECT_EQ(AnsiState.EmulatorState, InSequence);
-  EXPECT_EQ(AnsiState.SequenceParams, "1;3");
+  EXPECT_EQ(ConsoleEmulator().State(), EmulatorState::InSequence);
+  EXPECT_EQ(ConsoleEmulator().SequenceParams(), "1;3");
   Feed("3mX");
   EXPECT_EQ(CellChar(1, 1), 'X');
   EXPECT_EQ(CellAttr(1, 1), 0x0E);
@@ -256,7 +256,7 @@ TEST_F(AnsiEmulator, SequenceSplitAcrossCallsContinues) {
 
 TEST_F(AnsiEmulator, ParameterTextIsCappedAt255) {
   Feed(kCsi + std::string(300, '1'));
-  EXPECT_EQ(AnsiState.SequenceParams.size(), 255u);
+  EXPECT_EQ(ConsoleEmulator().SequenceParams().size(), 255u);
   // One value of 255 digits saturates: row 25, column 1.
   Feed("HOK");
   EXPECT_EQ(CursorRow(), 25);
@@ -267,7 +267,7 @@ TEST_F(AnsiEmulator, ManyParametersStayBounded) {
   std::string many;
   for (int i = 0; i < 200; ++i) many += "1;";
   Feed(kCsi + many);
-  EXPECT_EQ(AnsiState.SequenceParams.size(), 255u);
+  EXPECT_EQ(ConsoleEmulator().SequenceParams().size(), 255u);
   Feed("31mX");
   // Only what fitted counts; the "31" was cut off, so bold stays on grey.
   EXPECT_EQ(CellAttr(1, 1), 0x0F);
@@ -285,12 +285,15 @@ class NextParamTable : public ::testing::TestWithParam<ParamCase> {};
 
 TEST_P(NextParamTable, TakesParametersInOrder) {
   const ParamCase& c = GetParam();
-  AnsiResetForTest();
-  AnsiState.SequenceParams = c.params;
+  ResetScreenForTest();
+  Feed(kCsi + c.params);
+  ::AnsiEmulator& emulator = ConsoleEmulator();
+  ASSERT_EQ(emulator.SequenceParams(), c.params);
   std::vector<int> got;
-  while (!AnsiState.SequenceParams.empty() && got.size() < 300) got.push_back(NextParam());
+  while (!emulator.SequenceParams().empty() && got.size() < 300)
+    got.push_back(emulator.NextParam());
   EXPECT_EQ(got, c.values);
-  EXPECT_EQ(NextParam(), c.afterEmpty);
+  EXPECT_EQ(emulator.NextParam(), c.afterEmpty);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextParamTable,
@@ -305,11 +308,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextParamTable,
 TEST(AnsiReset, ResetSequenceReturnsToText) {
   ResetScreenForTest();
   Feed(kCsi + "12;3");
-  ResetSequence();
-  EXPECT_EQ(AnsiState.EmulatorState, Normal);
-  EXPECT_TRUE(AnsiState.SequenceParams.empty());
+  ConsoleEmulator().ResetSequence();
+  EXPECT_EQ(ConsoleEmulator().State(), EmulatorState::Normal);
+  EXPECT_TRUE(ConsoleEmulator().SequenceParams().empty());
   Feed("m");
   EXPECT_EQ(RowText(1), "m");
+}
+
+TEST(AnsiReset, ConsoleResetStartsTheEmulatorOver) {
+  ResetScreenForTest();
+  Feed(Goto(5, 7) + kSave + kCsi + "1;2");
+  ASSERT_EQ(ConsoleEmulator().SavedColumn(), 7);
+  ConsoleResetModel();
+  EXPECT_EQ(ConsoleEmulator().State(), EmulatorState::Normal);
+  EXPECT_TRUE(ConsoleEmulator().SequenceParams().empty());
+  EXPECT_EQ(ConsoleEmulator().SavedColumn(), 0);
+  EXPECT_EQ(ConsoleEmulator().SavedRow(), 0);
+  // Nothing saved: a restore leaves the cursor where it is.
+  Feed("ab" + kRestore + "c");
+  EXPECT_EQ(RowText(1), "abc");
 }
 
 }  // namespace
