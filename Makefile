@@ -38,13 +38,16 @@ run: configure
 	  case $$status in 129|130|143) status=0 ;; esac; exit $$status
 
 # A stand-in board on 127.0.0.1:2323: `telnet 127.0.0.1 2323` reaches the door.
-# SERVE_ARGS takes doorserve's options (`make serve SERVE_ARGS="--raw --port 2424"`).
+# SERVE_ARGS takes doorserve's options (`make serve SERVE_ARGS="--raw --port 2424"`),
+# DOOR_ARGS the parameters each door gets besides the board's (default /A, the
+# automatic terminal report; `make serve DOOR_ARGS=` for none).
 # Only the door and doorserve are built.
 SERVE_ARGS ?=
+DOOR_ARGS ?= /A
 serve: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target ansi doorserve
 	@test -f $(BUILD)/ansi.cfg || cp sample/ansi.cfg $(BUILD)/ansi.cfg
-	$(BUILD)/doorserve --door $(BUILD)/ansi $(SERVE_ARGS)
+	$(BUILD)/doorserve --door $(BUILD)/ansi --door-args "$(DOOR_ARGS)" $(SERVE_ARGS)
 
 # What the tests need (tests/needs), before anything is built: installed
 # when make runs as root with apt-get, as CI does; otherwise named, with the

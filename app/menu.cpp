@@ -1,10 +1,14 @@
 #include "app/menu.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "app/terminal_report.h"
 #include "app/test_screens.h"
 #include "door/io/input.h"
 #include "door/io/output.h"
+#include "door/records.h"
 
 namespace {
 
@@ -17,12 +21,18 @@ constexpr const char* kMenuLines[] = {
     "|14",
     "Selection|15:|11",
 };
+// With /A, between the music and quit.
+constexpr const char* kReportLine = "|15[|105|15] |11Automatic Terminal Report";
+constexpr std::size_t kReportLineAt = 4;
 
 }  // namespace
 
 void DrawMenu() {
   DoorClearScreen();
-  for (const char* line : kMenuLines) DoorWritePipeLn(line);
+  for (std::size_t i = 0; i < std::size(kMenuLines); ++i) {
+    if (i == kReportLineAt && DoorSession.ReportOffered) DoorWritePipeLn(kReportLine);
+    DoorWritePipeLn(kMenuLines[i]);
+  }
 }
 
 void MainMenu() {
@@ -37,6 +47,9 @@ void MainMenu() {
       case '2': Vt240Test(); break;
       case '3': Tvi912Test(); break;
       case '4': AnsiMusicTest(); break;
+      case '5':
+        if (DoorSession.ReportOffered) TerminalReport();
+        break;
       case '9': return;
       default: break;
     }

@@ -7,6 +7,7 @@
 #include "door/door_init.h"
 #include "door/records.h"
 #include "door/startup.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "screen/console/model.h"
 #include "screen/presenter/presenter.h"

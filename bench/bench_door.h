@@ -1,6 +1,6 @@
 #pragma once
 // The built door for the benchmark programs, started the way a Linux board
-// starts it for a telnet caller (tests/support/telnet_door: its own
+// starts it for a telnet caller (tests/posix/support/telnet_door: its own
 // install with ansi.cfg, a door32.sys naming the board's end of a loopback
 // TCP pair, no terminal).  The board's end is left as boards leave it,
 // with Nagle's algorithm on (the door turns it off for its session); the

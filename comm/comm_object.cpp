@@ -68,3 +68,9 @@ bool CommObject::DrainOutput(int ms) {
     platform::WaitMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
   }
 }
+
+bool CommObject::AskClientTerminal() { return false; }
+
+TerminalTold CommObject::ClientTerminalTold() { return {}; }
+
+void CommObject::EndClientQuestions() {}

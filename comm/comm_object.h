@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/terminal_told.h"
 #include "platform/handle.h"
 
 // The line as the board names it (a socket or a port); none: no line.
@@ -59,6 +60,17 @@ class CommObject {
   // queued to leave the send buffer.  True when the buffer emptied.  The
   // exit path calls it so nothing the door queued is lost at the end.
   virtual bool DrainOutput(int ms);
+
+  // Not slots: the caller's client asked about its terminal through the
+  // line's own protocol (telnet's TERMINAL-TYPE and NAWS), for the
+  // terminal report.  AskClientTerminal sends the questions and returns
+  // false, asking nothing, on a line without such a protocol; the client's
+  // answers come in on the line's own thread, and ClientTerminalTold is
+  // what has come so far; EndClientQuestions turns off again what was
+  // turned on for them.
+  virtual bool AskClientTerminal();
+  virtual TerminalTold ClientTerminalTold();
+  virtual void EndClientQuestions();
 };
 
 // "<prefix><code> / <platform text>", line breaks and blank runs folded to

@@ -61,6 +61,16 @@ void CommClose() {
   if (ActiveComm != nullptr) ActiveComm->Close();
 }
 
+bool CommAskClientTerminal() { return ActiveComm != nullptr && ActiveComm->AskClientTerminal(); }
+
+TerminalTold CommClientTerminalTold() {
+  return ActiveComm != nullptr ? ActiveComm->ClientTerminalTold() : TerminalTold{};
+}
+
+void CommEndClientQuestions() {
+  if (ActiveComm != nullptr) ActiveComm->EndClientQuestions();
+}
+
 void CommInstallForTest(CommObject* object, std::int32_t kind) {
   // An object CommCreate made is stopped and freed first, so no thread of
   // it runs on into the next test.

@@ -23,6 +23,11 @@ bool CommCarrier();
 char CommGetChar();
 bool CommSendChar(char c);
 void CommClose();
+// The caller's client asked about its terminal, and what it told
+// (CommObject::AskClientTerminal); without a line nothing is asked.
+bool CommAskClientTerminal();
+TerminalTold CommClientTerminalTold();
+void CommEndClientQuestions();
 
 // Test seam: make `object` the active comm object of the given kind (the
 // dispatch does not own it).  Pass nullptr to remove it.

@@ -16,5 +16,12 @@ constexpr std::uint8_t kSe = 240;
 constexpr std::uint8_t kOptionBinary = 0;           // binary transmission, RFC 856
 constexpr std::uint8_t kOptionEcho = 1;             // echo, RFC 857
 constexpr std::uint8_t kOptionSuppressGoAhead = 3;  // suppress go-ahead, RFC 858
+constexpr std::uint8_t kOptionTerminalType = 24;    // terminal type, RFC 1091
+constexpr std::uint8_t kOptionWindowSize = 31;      // negotiate about window size (NAWS), RFC 1073
+
+// TERMINAL-TYPE's subnegotiation: IAC SB 24 SEND IAC SE asks for a name,
+// IAC SB 24 IS name IAC SE gives one.
+constexpr std::uint8_t kTerminalTypeIs = 0;
+constexpr std::uint8_t kTerminalTypeSend = 1;
 
 }  // namespace telnet

@@ -163,22 +163,55 @@ void TelnetComm::ReceiveOnce() {
     return;
   }
   ReaderAnswers.clear();
-  const std::size_t kept =
-      Filter.Feed(block, static_cast<std::size_t>(r.count), block, ReaderAnswers);
+  std::size_t kept = 0;
+  bool told = false;
+  {
+    std::lock_guard<std::mutex> hold(FilterLock);
+    kept = Filter.Feed(block, static_cast<std::size_t>(r.count), block, ReaderAnswers);
+    told = Filter.TakeToldChange();
+  }
   if (kept > 0) {
-    {
-      CommLockHold hold(*RecvLock);
-      RecvBuffer->Put(block, static_cast<std::int32_t>(kept));
-    }
-    platform::SetInputWake();
+    CommLockHold hold(*RecvLock);
+    RecvBuffer->Put(block, static_cast<std::int32_t>(kept));
   }
-  if (!ReaderAnswers.empty()) {
-    {
-      CommLockHold hold(*SendLock);
-      if (AnswersOut.size() + ReaderAnswers.size() <= kAnswersCap) AnswersOut += ReaderAnswers;
-    }
-    SendWake->Set();
+  // The main thread may wait for keys, or for what the client told.
+  if (kept > 0 || told) platform::SetInputWake();
+  QueueAnswers(ReaderAnswers);
+}
+
+void TelnetComm::QueueAnswers(const std::string& answers) {
+  if (answers.empty()) return;
+  {
+    CommLockHold hold(*SendLock);
+    if (AnswersOut.size() + answers.size() <= kAnswersCap) AnswersOut += answers;
   }
+  SendWake->Set();
+}
+
+bool TelnetComm::AskClientTerminal() {
+  if (SendLock == nullptr || SendWake == nullptr) return false;  // no threads: no line
+  std::string questions;
+  {
+    std::lock_guard<std::mutex> hold(FilterLock);
+    Filter.AskTerminal(questions);
+  }
+  QueueAnswers(questions);
+  return true;
+}
+
+TerminalTold TelnetComm::ClientTerminalTold() {
+  std::lock_guard<std::mutex> hold(FilterLock);
+  return Filter.Told();
+}
+
+void TelnetComm::EndClientQuestions() {
+  if (SendLock == nullptr || SendWake == nullptr) return;
+  std::string commands;
+  {
+    std::lock_guard<std::mutex> hold(FilterLock);
+    Filter.EndAsking(commands);
+  }
+  QueueAnswers(commands);
 }
 
 // Writer thread.  Bytes move from SendBuffer into the staging block (the

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "comm/byte_queue.h"
@@ -50,6 +51,11 @@ class TelnetComm : public ReaderWriterComm {
   void ReaderLoop() override;
   void WriterLoop() override;
 
+  // TERMINAL-TYPE and NAWS, asked through the receive filter (telnet_filter.h).
+  bool AskClientTerminal() override;
+  TerminalTold ClientTerminalTold() override;
+  void EndClientQuestions() override;
+
  protected:
   void ResetLineState() override;
   void ThreadsStopped(bool allEnded) override;
@@ -75,8 +81,14 @@ class TelnetComm : public ReaderWriterComm {
   CommHandle Line;                // as the board handed it over; none after Close
   platform::SocketHandle Socket;  // the same socket, usable by the socket library
 
-  // The reader's receive filter; its state carries across receives.
+  // Option commands of the main thread's for the writer, after the reader's.
+  void QueueAnswers(const std::string& answers);
+
+  // The reader's receive filter; its state carries across receives.  The
+  // reader holds FilterLock while it filters, the main thread while it
+  // asks about the caller's terminal or reads what was told.
   telnet::ReceiveFilter Filter;
+  std::mutex FilterLock;
   // Option answers waiting for the writer, under SendLock.  They go out
   // between whole escaped sequences, never inside a doubled 255.
   std::string AnswersOut;

@@ -39,10 +39,12 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
           state_ = State::DoOption;
         } else if (b == kDont) {
           state_ = State::DontOption;
-        } else if (b == kWill || b == kWont) {
+        } else if (b == kWill) {
           state_ = State::WillOption;
+        } else if (b == kWont) {
+          state_ = State::WontOption;
         } else if (b == kSb) {
-          state_ = State::Subnegotiation;
+          state_ = State::SubOption;
         } else {  // any other command: both bytes dropped
           state_ = State::Data;
         }
@@ -55,11 +57,48 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
         options_.ReceivedDont(b, answers);
         state_ = State::Data;
         break;
-      case State::WillOption:  // not answered; the option byte goes with it
+      case State::WillOption:  // the option byte goes with it
+        PeerWill(b, true, answers);
         state_ = State::Data;
+        break;
+      case State::WontOption:
+        PeerWill(b, false, answers);
+        state_ = State::Data;
+        break;
+      case State::SubOption:
+        if (b == kIac) {
+          state_ = State::SubIac;
+        } else if (asking_ && (b == kOptionTerminalType || b == kOptionWindowSize)) {
+          bodyOption_ = b;
+          bodyLength_ = 0;
+          bodyTooLong_ = false;
+          state_ = State::SubBody;
+        } else {
+          state_ = State::Subnegotiation;
+        }
         break;
       case State::Subnegotiation:  // the body is never kept, so it needs no cap
         if (b == kIac) state_ = State::SubIac;
+        break;
+      case State::SubBody:
+        if (b == kIac) {
+          state_ = State::SubBodyIac;
+        } else {
+          BodyByte(b);
+        }
+        break;
+      case State::SubBodyIac:
+        if (b == kSe) {
+          BodyEnded(answers);
+          state_ = State::Data;
+        } else if (b == kIac) {  // a 255 inside the body
+          BodyByte(kIac);
+          state_ = State::SubBody;
+        } else {
+          // A new command ends a body that lost its SE; it is dropped.
+          state_ = State::Command;
+          --i;
+        }
         break;
       case State::SubIac:
         if (b == kSe) {
@@ -75,6 +114,108 @@ std::size_t ReceiveFilter::Feed(const std::uint8_t* in, std::size_t count, std::
     }
   }
   return written;
+}
+
+void ReceiveFilter::AskTerminal(std::string& answers) {
+  asking_ = true;
+  told_ = {};
+  told_.terminalType = TerminalTold::Answer::Waiting;
+  told_.windowSize = TerminalTold::Answer::Waiting;
+  toldChanged_ = true;
+  remote_.Enable(kOptionTerminalType, answers);
+  // On already (the client had offered it): the names can be asked for now.
+  if (remote_.State(kOptionTerminalType) == OptionState::Yes) AskNextName(answers);
+  remote_.Enable(kOptionWindowSize, answers);
+}
+
+void ReceiveFilter::EndAsking(std::string& answers) {
+  asking_ = false;
+  remote_.Disable(kOptionTerminalType, answers);
+  remote_.Disable(kOptionWindowSize, answers);
+}
+
+void ReceiveFilter::PeerWill(std::uint8_t option, bool will, std::string& answers) {
+  const OptionState before = remote_.State(option);
+  if (will) {
+    remote_.ReceivedWill(option, answers);
+  } else {
+    remote_.ReceivedWont(option, answers);
+  }
+  const OptionState after = remote_.State(option);
+  if (!asking_ || after == before) return;
+  const bool on = after == OptionState::Yes;
+  const bool off = after == OptionState::No;
+  if (option == kOptionTerminalType && told_.terminalType == TerminalTold::Answer::Waiting) {
+    if (on) {
+      AskNextName(answers);
+    } else if (off) {  // refused, or turned off part of the way through the names
+      told_.terminalType =
+          told_.nameCount == 0 ? TerminalTold::Answer::Refused : TerminalTold::Answer::Told;
+      toldChanged_ = true;
+    }
+  } else if (option == kOptionWindowSize && told_.windowSize == TerminalTold::Answer::Waiting &&
+             off) {
+    told_.windowSize = TerminalTold::Answer::Refused;
+    toldChanged_ = true;
+  }
+}
+
+// A longer body keeps its start: a name is cut to its 40 characters, and
+// a window size that long is none.
+void ReceiveFilter::BodyByte(std::uint8_t b) {
+  if (bodyLength_ < body_.size()) {
+    body_[bodyLength_++] = b;
+  } else {
+    bodyTooLong_ = true;
+  }
+}
+
+void ReceiveFilter::BodyEnded(std::string& answers) {
+  if (bodyOption_ == kOptionWindowSize) {
+    if (bodyLength_ != 4 || bodyTooLong_) return;  // not a window size
+    told_.columns = static_cast<std::uint16_t>(body_[0] << 8 | body_[1]);
+    told_.rows = static_cast<std::uint16_t>(body_[2] << 8 | body_[3]);
+    told_.windowSize = TerminalTold::Answer::Told;
+    toldChanged_ = true;
+    return;
+  }
+  if (bodyLength_ == 0 || body_[0] != kTerminalTypeIs) return;
+  TerminalName({reinterpret_cast<const char*>(body_.data()) + 1, bodyLength_ - 1}, answers);
+}
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReceiveFilter::TerminalName(std::string_view name, std::string& answers) {
+  if (told_.terminalType != TerminalTold::Answer::Waiting) return;
+  toldChanged_ = true;
+  for (std::size_t i = 0; i < told_.nameCount; ++i) {
+    if (SameName(told_.names[i], name)) {  // the list has come round
+      told_.terminalType = TerminalTold::Answer::Told;
+      return;
+    }
+  }
+  told_.names[told_.nameCount++] = std::string(name);
+  if (told_.nameCount == TerminalTold::kMaxNames) {
+    told_.terminalType = TerminalTold::Answer::Told;
+  } else {
+    AskNextName(answers);
+  }
+}
+
+void ReceiveFilter::AskNextName(std::string& answers) {
+  const std::uint8_t send[] = {kIac, kSb, kOptionTerminalType, kTerminalTypeSend, kIac, kSe};
+  answers.append(reinterpret_cast<const char*>(send), sizeof send);
 }
 
 namespace {

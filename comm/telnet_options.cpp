@@ -136,4 +136,80 @@ void LocalOptions::Agreed(std::uint8_t option, bool on, std::string& out) {
   Command(on ? kWont : kWill, option, out);
 }
 
+void RemoteOptions::Enable(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No:
+      // An offer left unanswered waits for this very DO: on at once.
+      e.state = e.offered ? OptionState::Yes : OptionState::WantYes;
+      e.offered = false;
+      Command(kDo, option, out);
+      break;
+    case OptionState::Yes: break;  // already on
+    case OptionState::WantNo: e.queued = true; break;
+    case OptionState::WantYes: e.queued = false; break;
+  }
+}
+
+void RemoteOptions::Disable(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No: e.offered = false; break;  // already off
+    case OptionState::Yes:
+      e.state = OptionState::WantNo;
+      Command(kDont, option, out);
+      break;
+    case OptionState::WantNo: e.queued = false; break;
+    case OptionState::WantYes: e.queued = true; break;
+  }
+}
+
+void RemoteOptions::ReceivedWill(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No: e.offered = true; break;  // not asked for: no answer
+    case OptionState::Yes: break;                   // in force: acknowledging it would loop
+    case OptionState::WantNo:
+      // Without a change of mind queued, the peer answered our DONT with
+      // WILL, which RFC 1143 counts as an error and settles as off.
+      e.state = e.queued ? OptionState::Yes : OptionState::No;
+      e.queued = false;
+      break;
+    case OptionState::WantYes:  // our DO acknowledged
+      if (e.queued) {
+        e.state = OptionState::WantNo;
+        e.queued = false;
+        Command(kDont, option, out);
+      } else {
+        e.state = OptionState::Yes;
+      }
+      break;
+  }
+}
+
+void RemoteOptions::ReceivedWont(std::uint8_t option, std::string& out) {
+  Entry& e = entries_[option];
+  switch (e.state) {
+    case OptionState::No: e.offered = false; break;  // already off: no answer
+    case OptionState::Yes:
+      e.state = OptionState::No;
+      Command(kDont, option, out);
+      break;
+    case OptionState::WantNo:  // our DONT acknowledged
+      if (e.queued) {
+        e.state = OptionState::WantYes;
+        e.queued = false;
+        Command(kDo, option, out);
+      } else {
+        e.state = OptionState::No;
+      }
+      break;
+    case OptionState::WantYes:
+      // The peer refused our DO; a WONT is always honoured.
+      e.state = OptionState::No;
+      e.queued = false;
+      break;
+  }
+}
+
 }  // namespace telnet

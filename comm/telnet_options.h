@@ -15,8 +15,8 @@
 // (OptionBrakes): once it has moved too often within a short time, its
 // requests go unanswered for the rest of the call and it stays as it is.
 //
-// Only this side's options (what it WILL do) are kept here; the peer's
-// WILL and WONT are its owner's business (the door answers none of them).
+// LocalOptions keeps this side's options (what it WILL do); RemoteOptions
+// the peer's (what it WILL do), which this side only ever asks for itself.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -105,6 +105,44 @@ class LocalOptions {
   std::array<Entry, 256> entries_{};
   std::bitset<256> offered_;
   OptionBrakes brakes_;
+};
+
+// The peer's options, kept by the same Q method from the other side: this
+// side asks the peer to turn an option on (IAC DO) or off (IAC DONT), and
+// the peer's IAC WILL / IAC WONT settle it.
+//
+// This side agrees to an option of the peer's only by asking for it: a
+// WILL for an option that is off is never answered (as a line that knows
+// no options of the peer's leaves it), only remembered as offered, so that
+// asking later settles it at once (the peer waits for that very DO).  It
+// needs no brake: every command it sends answers a request of this side's
+// own, so a peer can draw at most one from it for each of those.
+class RemoteOptions {
+ public:
+  void Reset() { entries_ = {}; }
+
+  // Ask the peer to turn `option` on (IAC DO) or off (IAC DONT); the
+  // command owed, if any, is appended to `out`.
+  void Enable(std::uint8_t option, std::string& out);
+  void Disable(std::uint8_t option, std::string& out);
+
+  // The peer's IAC WILL / IAC WONT for `option`; the answer, if any, is
+  // appended to `out`.
+  void ReceivedWill(std::uint8_t option, std::string& out);
+  void ReceivedWont(std::uint8_t option, std::string& out);
+
+  OptionState State(std::uint8_t option) const { return entries_[option].state; }
+  bool Queued(std::uint8_t option) const { return entries_[option].queued; }
+  // The peer offered `option` (WILL) while it was off, and no answer went.
+  bool Offered(std::uint8_t option) const { return entries_[option].offered; }
+
+ private:
+  struct Entry {
+    OptionState state = OptionState::No;
+    bool queued = false;   // RFC 1143's queue bit: OPPOSITE when true
+    bool offered = false;  // a WILL while off, not answered
+  };
+  std::array<Entry, 256> entries_{};
 };
 
 }  // namespace telnet

@@ -10,6 +10,7 @@
 #include "door/records.h"
 #include "door/startup_failure.h"
 #include "door/version.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "screen/console/write.h"
 #include "screen/presenter/presenter.h"
@@ -93,6 +94,7 @@ void ApplyParameter(const std::string& param, const std::string& given) {
     case 'L': DoorSession.LocalRequested = true; break;
     case 'N': DoorSession.NodeNumber = static_cast<std::uint8_t>(NodeOf(word)); break;
     case 'S': DoorSession.StdioRequested = true; break;
+    case 'A': DoorSession.ReportOffered = true; break;
     case 'I': ApplyInactivity(word, CutText(given, kCommandParamLength)); break;
     case '?': ShowCommandLineHelp();
     case 'V': break;  // answered before the start-up (VersionRequested)
@@ -171,9 +173,6 @@ void ShowCommandLineHelp() {
   HelpLine("   /P<path>         : specify drop file path");
   HelpLine("   /?               : this help screen");
   HelpLine("   /S               : caller on standard input/output");
-  HelpLine("   /G<file>         : append a line for each call to <file>");
-  HelpLine("   /I<minutes>      : inactivity time-out, 1 to 60 minutes (5 unless given)");
-  HelpLine("   /V               : the door's version");
   HelpLine("");
   // Nobody called: the help leaves no line in a call log.
   NoteCallOutcome(CallOutcome::NotACall);

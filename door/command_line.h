@@ -1,8 +1,9 @@
 #pragma once
 // The door's command line: /L local mode, /N<node>, /P<drop-file directory>,
 // /? help, /S caller on standard input/output, /V version, /G<file> call
-// log, /I<minutes> inactivity time-out; "-" works as the prefix too, and
-// --help, -h and --version are the help and the version as well.
+// log, /I<minutes> inactivity time-out, /A automatic terminal report; "-"
+// works as the prefix too, and --help, -h and --version are the help and
+// the version as well.
 // Only the character after the prefix selects the option (/LOCAL is /L).
 #include <cstddef>
 #include <string>
@@ -21,10 +22,10 @@ constexpr int kMostInactivityMinutes = 60;
 
 // Reads platform::CommandLineParams(): clears LocalRequested and LocalMode,
 // sets NodeNumber (1 unless /N gives another), LocalRequested, StdioRequested,
-// DoorSettings.InactivityMinutes (/I) and DoorSettings.DropFilePath (ending
-// in a path separator afterwards).  For /? shows the help and ends the
-// process (exit code 0); an /I outside 1 to 60 ends it as a start-up failure
-// (exit code 2).
+// ReportOffered (/A), DoorSettings.InactivityMinutes (/I) and
+// DoorSettings.DropFilePath (ending in a path separator afterwards).  For
+// /? shows the help and ends the process (exit code 0); an /I outside 1 to
+// 60 ends it as a start-up failure (exit code 2).
 void ParseCommandLine();
 
 // The file /G names, as it was given (the last /G counts); "" for none.

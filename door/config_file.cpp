@@ -6,6 +6,7 @@
 
 #include "door/records.h"
 #include "door/startup_failure.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -56,7 +57,7 @@ ConfigLines ReadConfigFile() {
   const std::string where = platform::CurrentDirectory() + name;
   if (!FileIsPresent(name)) {
     StartupFailure("|07% |03u|11nable to find |07" + name + "|11!\r\n",
-                   "looked for it beside the door, as " + where, exitcode::ConfigMissing);
+                   "no ansi.cfg beside the door: looked for " + where, exitcode::ConfigMissing);
   }
   GuardedFile opened = OpenWithRetry(name);
   if (opened.fault != OpenFault::None) {

@@ -6,6 +6,7 @@
 
 #include "door/records.h"
 #include "door/startup_failure.h"
+#include "platform/exit_codes.h"
 #include "platform/files.h"
 #include "util/files.h"
 #include "util/strings.h"

@@ -5,6 +5,7 @@
 #include "comm/dispatch.h"
 #include "door/records.h"
 #include "door/startup_failure.h"
+#include "platform/exit_codes.h"
 #include "platform/line_object.h"
 #include "platform/serial.h"
 #include "platform/stdio_line.h"

@@ -95,6 +95,7 @@ struct TDoorSession {
   bool LocalMode = false;
   bool LocalRequested = false;
   bool StdioRequested = false;  // /S: the caller's line is standard input/output
+  bool ReportOffered = false;   // /A: the menu offers the automatic terminal report
   bool LastKeyLocal = false;
   std::uint8_t NodeNumber = 0;
   std::uint8_t CommType = 0;  // door32.sys: the line kind (comm/line_kind.h)
@@ -145,15 +146,3 @@ inline constexpr std::string_view kDefaultTimeUpText =
 inline constexpr std::string_view kDefaultInactivityText =
     "|07% |02i|10nactivity |02t|10imeout, returning to bbs ...";
 inline constexpr std::string_view kDefaultKickText = "|08% |07returning to bbs |08%";
-
-// Exit codes.
-namespace exitcode {
-constexpr int Normal = 0;
-constexpr int ConfigMissing = 1;
-constexpr int ConfigBad = 2;
-constexpr int DropFileMissing = 4;
-constexpr int PortNotOpened = 5;
-constexpr int FileUnreadable = 3;  // a file exists but stays unreadable after the retries
-constexpr int ConnectionLost = 10;
-constexpr int Kicked = 69;
-}  // namespace exitcode

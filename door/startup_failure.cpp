@@ -8,6 +8,7 @@
 #include "door/call_log.h"
 #include "door/command_line.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/handle.h"
 #include "platform/process.h"
 #include "platform/stdio_line.h"

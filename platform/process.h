@@ -26,10 +26,15 @@ bool ChangeDirectory(const std::string& path, int* err);
 using ExitProc = void (*)();
 void RegisterExitProc(ExitProc proc);
 
-// The single end of the process: runs the exit procedures (once; a call made
-// while they run ends the process at once with the code in force), then ends
-// the process with `code` without running static destructors, so no
-// destructor can race a thread that is still running.
+// The single end of the process: makes `code` the exit code in force, runs
+// the exit procedures that have not run yet, each once, then ends the
+// process with the code in force (`code`, or what a procedure set since)
+// without running static destructors, so no destructor can race a thread
+// that is still running.  Called from an exit procedure (one that itself
+// ends the process), it runs the procedures left and the process ends from
+// there, with that call's code unless a later procedure sets another.
+// Called from another thread while the procedures run, it makes `code` the
+// code in force too, and that thread then blocks until the process ends.
 [[noreturn]] void HaltProcess(int code);
 
 // True once HaltProcess has begun running the exit procedures.

@@ -1,7 +1,9 @@
 #pragma once
 // How the main thread waits.  Every main-thread wait goes through here, so
 // that pending signals are acted on and the sysop's terminal is brought up to
-// date before the door sleeps.
+// date before the door sleeps.  "A pending signal halts the process from
+// here" below means HaltProcess(128 + signal); once the process is halting
+// (its exit procedures wait too), a signal does not halt it again.
 #include "platform/handle.h"
 
 namespace platform {

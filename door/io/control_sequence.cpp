@@ -32,6 +32,8 @@ ControlSequence::Step ControlSequence::Feed(std::uint8_t byte) {
     case State::Intermediates:
     case State::Malformed:
     case State::LinuxFunction: step = InBody(byte); break;
+    case State::StringData:
+    case State::StringEscape: step = InString(byte); break;
   }
   if (step != Step::Pending) {
     state_ = State::Idle;
@@ -51,7 +53,9 @@ ControlSequence::Stage ControlSequence::CurrentStage() const {
       return Stage::Body;
     case State::Intermediates:
     case State::Malformed:
-    case State::LinuxFunction: return Stage::Body;
+    case State::LinuxFunction:
+    case State::StringData:
+    case State::StringEscape: return Stage::Body;
   }
   return Stage::Body;
 }
@@ -72,6 +76,10 @@ ControlSequence::Step ControlSequence::AfterEscape(std::uint8_t byte) {
     case 'O':  // SS3: what VT terminals send for F1-F4 and, in their
                // application mode, the cursor keys
       kind_ = Kind::Ss3;
+      state_ = State::Parameters;
+      return Step::Pending;
+    case 'P':  // DCS: a terminal's answer that carries a text
+      kind_ = Kind::Dcs;
       state_ = State::Parameters;
       return Step::Pending;
     case kEsc:  // ESC ESC: the second one starts the sequence (Alt and a key)
@@ -112,13 +120,38 @@ ControlSequence::Step ControlSequence::InBody(std::uint8_t byte) {
         state_ = State::LinuxFunction;
         return Step::Pending;
       }
+      if (kind_ == Kind::Dcs) {  // the text comes next
+        final_ = byte;
+        dataStart_ = stored_;
+        state_ = State::StringData;
+        return Step::Pending;
+      }
       return Finish(byte);
   }
   return Step::Ordinary;
 }
 
+ControlSequence::Step ControlSequence::InString(std::uint8_t byte) {
+  if (state_ == State::StringEscape) {
+    if (byte == '\\') return Step::Complete;  // ST: the string is whole
+    // ESC and anything else: a new sequence begins at that ESC.
+    Restart();
+    return AfterEscape(byte);
+  }
+  if (byte == kEsc) {
+    state_ = State::StringEscape;
+    return Step::Pending;
+  }
+  // The text is printable characters (UTF-8 ones too); a control or DEL
+  // cuts the string short, as CAN and SUB do on a terminal.
+  if (byte < 0x20 || byte == 0x7F) return Step::Ordinary;
+  Store(byte);
+  return Step::Pending;
+}
+
 ControlSequence::Step ControlSequence::Finish(std::uint8_t finalByte) {
   final_ = finalByte;
+  dataStart_ = stored_;
   return Step::Complete;
 }
 
@@ -127,6 +160,7 @@ void ControlSequence::Restart() {
   kind_ = Kind::Csi;
   stored_ = 0;
   parameterCount_ = 0;
+  dataStart_ = 0;
   final_ = 0;
   wellFormed_ = true;
 }

@@ -8,6 +8,7 @@
 #include "door/io/status_bar.h"
 #include "door/io/sysop_keys.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "platform/wait.h"
 #include "screen/keys/console_keys.h"
@@ -78,7 +79,10 @@ bool RemoteByteReady() {
 // terminals in their application mode, ESC O A to D.
 bool* CursorFlag(const ControlSequence& seq) {
   if (!seq.WellFormed() || !seq.Intermediates().empty()) return nullptr;
-  if (seq.SequenceKind() == ControlSequence::Kind::LinuxFunction) return nullptr;
+  if (seq.SequenceKind() == ControlSequence::Kind::LinuxFunction ||
+      seq.SequenceKind() == ControlSequence::Kind::Dcs) {
+    return nullptr;
+  }
   const bool ss3 = seq.SequenceKind() == ControlSequence::Kind::Ss3;
   switch (seq.Final()) {
     case 'A': return &DoorSession.KeyUp;
@@ -91,9 +95,23 @@ bool* CursorFlag(const ControlSequence& seq) {
   }
 }
 
+// The character after ESC that began a sequence of `kind`.
+std::uint8_t Introducer(ControlSequence::Kind kind) {
+  switch (kind) {
+    case ControlSequence::Kind::Ss3: return 'O';
+    case ControlSequence::Kind::Dcs: return 'P';
+    case ControlSequence::Kind::Csi:
+    case ControlSequence::Kind::LinuxFunction: break;
+  }
+  return '[';
+}
+
 // The caller's ESC and what follows it, read as one key: a whole control
 // sequence is key 0 (with its cursor flag, if it has one), never its
-// letters or digits; ESC and another character is that character.  Each
+// letters or digits; ESC and another character is that character.  A
+// terminal's answer that comes after its question's time (a position
+// report, device attributes, its name in a DCS) is such a sequence too, so
+// it never picks a menu item.  Each
 // next byte may come up to kEscapeWaitTries waits of kEscapeWaitMs later.
 std::uint8_t ReadCallerSequence() {
   ControlSequence seq;
@@ -105,12 +123,10 @@ std::uint8_t ReadCallerSequence() {
     const bool more =
         stage == ControlSequence::Stage::Escape ? AwaitMore(KeyReady) : AwaitMore(RemoteByteReady);
     if (!more || DoorSession.LocalMode) {
-      // Nothing more came: ESC alone is ESC, ESC [ alone (or ESC O) its
-      // introducer, and a sequence cut short no key at all.
+      // Nothing more came: ESC alone is ESC, ESC [ alone (or ESC O, ESC P)
+      // its introducer, and a sequence cut short no key at all.
       if (stage == ControlSequence::Stage::Escape) return 27;
-      if (stage == ControlSequence::Stage::Introducer) {
-        return seq.SequenceKind() == ControlSequence::Kind::Ss3 ? 'O' : '[';
-      }
+      if (stage == ControlSequence::Stage::Introducer) return Introducer(seq.SequenceKind());
       return 0;
     }
     const auto byte = static_cast<std::uint8_t>(CommGetChar());

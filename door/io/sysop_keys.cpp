@@ -5,6 +5,7 @@
 #include "door/io/output.h"
 #include "door/io/status_bar.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "screen/keys/scan_codes.h"
 #include "util/door_clock.h"

@@ -5,26 +5,18 @@
 // wakes: a console reports a change of its buffer's size (the keyboard's
 // handle wakes the wait for it), but not always a change of its window,
 // which is then seen at the next wait (the door's idle waits last a second
-// at most).
+// at most).  The fronts and the state they share are in platform/wait.cpp.
 #include <windows.h>
-
-#include <atomic>
 
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "platform/wait.h"
+#include "platform/wait_object.h"
 #include "platform/win32/native.h"
 #include "platform/win32/wake_events.h"
 
 namespace platform {
 namespace {
-
-BeforeWaitHook g_hook = nullptr;
-ResizeHook g_resizeHook = nullptr;
-WaitHandle g_keyboard;
-long long g_keyboardDeadline = -1;
-std::atomic<bool> g_wakeSet{false};
 
 HANDLE WakeEvent() {
   static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -46,6 +38,8 @@ void UseFineTimer() {
   (void)done;
 }
 
+}  // namespace
+
 void ActOnSignal() {
   const int sig = PendingSignal();
   if (sig == 0) return;
@@ -55,18 +49,20 @@ void ActOnSignal() {
   if (!ProcessIsHalting()) HaltProcess(128 + sig);
 }
 
-enum class Sources { SignalsOnly, Wake, WakeAndKeyboard };
-
-void WaitUntil(long long deadline, Sources sources) {
+// WaitForMultipleObjects on the given sources.
+void WaitForSources(long long deadline, WaitSources sources) {
   UseFineTimer();
-  const bool withInput = sources != Sources::SignalsOnly;
-  const bool withKeyboard = sources == Sources::WakeAndKeyboard;
+  const bool withInput = sources != WaitSources::SignalsOnly;
+  const bool withKeyboard = sources == WaitSources::WakeAndKeyboard;
   for (;;) {
-    if (g_resizeHook != nullptr && TerminalTakeResize()) g_resizeHook();
+    const ResizeHook resizeHook = CurrentResizeHook();
+    if (resizeHook != nullptr && TerminalTakeResize()) resizeHook();
+    const WaitHandle keyboard = KeyboardWaitable();
+    const long long keyboardDeadline = KeyboardDeadline();
     const long long now = MonotonicMs();
     long long until = deadline;
-    if (withKeyboard && g_keyboardDeadline >= 0 && g_keyboardDeadline < until) {
-      until = g_keyboardDeadline;
+    if (withKeyboard && keyboardDeadline >= 0 && keyboardDeadline < until) {
+      until = keyboardDeadline;
     }
     const DWORD timeout = until > now ? static_cast<DWORD>(until - now) : 0;
     HANDLE handles[3];
@@ -75,7 +71,7 @@ void WaitUntil(long long deadline, Sources sources) {
     if (ConsoleSignalEvent() != nullptr) handles[n++] = ConsoleSignalEvent();
     if (withInput) {
       if (WakeEvent() != nullptr) handles[n++] = WakeEvent();
-      if (withKeyboard && g_keyboard.Valid()) handles[n++] = NativeHandle(g_keyboard);
+      if (withKeyboard && keyboard.Valid()) handles[n++] = NativeHandle(keyboard);
     }
     DWORD r = WAIT_TIMEOUT;
     if (n > 0) {
@@ -91,47 +87,7 @@ void WaitUntil(long long deadline, Sources sources) {
   }
 }
 
-}  // namespace
-
-void SetBeforeWaitHook(BeforeWaitHook hook) { g_hook = hook; }
-void SetResizeHook(ResizeHook hook) { g_resizeHook = hook; }
-void SetKeyboardWaitable(WaitHandle keyboard) { g_keyboard = keyboard; }
-void SetKeyboardDeadline(long long monotonicMs) { g_keyboardDeadline = monotonicMs; }
-
-void WaitForInput(int ms) {
-  if (g_hook != nullptr) g_hook();
-  ActOnSignal();
-  if (ms < 0) ms = 0;
-  WaitUntil(MonotonicMs() + ms, Sources::WakeAndKeyboard);
-}
-
-void WaitForWake(int ms) {
-  if (g_hook != nullptr) g_hook();
-  ActOnSignal();
-  if (ms < 0) ms = 0;
-  WaitUntil(MonotonicMs() + ms, Sources::Wake);
-}
-
-void WaitMs(int ms) {
-  if (g_hook != nullptr) g_hook();
-  ActOnSignal();
-  if (ms <= 0) return;
-  WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
-}
-
-void PauseMs(int ms) {
-  ActOnSignal();
-  if (ms <= 0) return;
-  WaitUntil(MonotonicMs() + ms, Sources::SignalsOnly);
-}
-
-void SetInputWake() {
-  if (!g_wakeSet.exchange(true, std::memory_order_acq_rel)) SetEvent(WakeEvent());
-}
-
-void ResetInputWake() {
-  ActOnSignal();
-  if (g_wakeSet.exchange(false, std::memory_order_acq_rel)) ResetEvent(WakeEvent());
-}
+void SignalInputWakeObject() { SetEvent(WakeEvent()); }
+void ClearInputWakeObject() { ResetEvent(WakeEvent()); }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "comm/telnet_filter.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,6 @@
 namespace {
 
 using telnet::ReceiveFilter;
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 struct Filtered {
   std::string data;
@@ -169,6 +164,174 @@ TEST(TelnetReceiveFilter, ResetForgetsAHalfSequenceACrAndEveryOption) {
   std::uint8_t lf[] = {'\n'};
   ASSERT_EQ(filter.Feed(lf, 1, out, answers), 1u);
   EXPECT_EQ(out[0], '\n');
+}
+
+// The door asks the client about its terminal: the client's side played
+// as `wire` (after `before`, which came before the door asked), fed whole
+// and cut at every offset.
+struct AskCase {
+  const char* name;
+  std::string wire;
+  std::string answers;  // what the door sends once it has asked, DO and DONT included
+  TerminalTold::Answer terminalType;
+  std::vector<std::string> names;
+  TerminalTold::Answer windowSize;
+  int columns = 0;
+  int rows = 0;
+  std::string before{};
+  std::string data{};  // keys that came through
+};
+
+std::string Name(const std::string& name) { return B({255, 250, 24, 0}) + name + B({255, 240}); }
+const std::string kAskNames = B({255, 253, 24});
+const std::string kAskSize = B({255, 253, 31});
+const std::string kSend = B({255, 250, 24, 1, 255, 240});
+
+TEST(TelnetReceiveFilter, AskingAboutTheCallersTerminal) {
+  using A = TerminalTold::Answer;
+  const std::string naws = B({255, 250, 31, 0, 80, 0, 25, 255, 240});
+  const std::vector<AskCase> cases = {
+      {"a client that refuses both",
+       B({255, 252, 24, 255, 252, 31}),
+       kAskNames + kAskSize,
+       A::Refused,
+       {},
+       A::Refused},
+      {"a silent client", "", kAskNames + kAskSize, A::Waiting, {}, A::Waiting},
+      {"names until one comes again, and the window",
+       B({255, 251, 24, 255, 251, 31}) + naws + Name("XTERM-256COLOR") + Name("XTERM") +
+           Name("xterm-256color"),
+       kAskNames + kAskSize + kSend + kSend + kSend,
+       A::Told,
+       {"XTERM-256COLOR", "XTERM"},
+       A::Told,
+       80,
+       25},
+      {"at most eight names",
+       B({255, 251, 24}) + Name("A") + Name("B") + Name("C") + Name("D") + Name("E") + Name("F") +
+           Name("G") + Name("H") + Name("I"),
+       kAskNames + kAskSize + kSend + kSend + kSend + kSend + kSend + kSend + kSend + kSend,
+       A::Told,
+       {"A", "B", "C", "D", "E", "F", "G", "H"},
+       A::Waiting},
+      {"options offered before the door asked",
+       Name("PUTTY") + Name("PUTTY") + naws,
+       kAskNames + kSend + kAskSize + kSend,
+       A::Told,
+       {"PUTTY"},
+       A::Told,
+       80,
+       25,
+       B({255, 251, 24, 255, 251, 31})},
+      {"a window of 255 columns (IAC IAC in the body)",
+       B({255, 251, 31, 255, 250, 31, 0, 255, 255, 0, 40, 255, 240}),
+       kAskNames + kAskSize,
+       A::Waiting,
+       {},
+       A::Told,
+       255,
+       40},
+      {"a window report of the wrong length",
+       B({255, 251, 31, 255, 250, 31, 0, 80, 0, 255, 240}),
+       kAskNames + kAskSize,
+       A::Waiting,
+       {},
+       A::Waiting},
+      {"a name of 300 characters is cut to 40",
+       B({255, 251, 24}) + Name(std::string(300, 'N')) + Name(std::string(40, 'N')),
+       kAskNames + kAskSize + kSend + kSend,
+       A::Told,
+       {std::string(40, 'N')},
+       A::Waiting},
+      {"keys around the answers still come through",
+       "a" + B({255, 251, 24}) + "b" + Name("VT100") + "c" + Name("VT100") + "d",
+       kAskNames + kAskSize + kSend + kSend,
+       A::Told,
+       {"VT100"},
+       A::Waiting,
+       0,
+       0,
+       "",
+       "abcd"},
+      {"another option's body is still dropped",
+       B({255, 250, 32, '3', '8', 255, 240}) + "k",
+       kAskNames + kAskSize,
+       A::Waiting,
+       {},
+       A::Waiting,
+       0,
+       0,
+       "",
+       "k"},
+      {"a refusal part of the way through the names",
+       B({255, 251, 24}) + Name("ANSI") + B({255, 252, 24}),
+       kAskNames + kAskSize + kSend + kSend + B({255, 254, 24}),
+       A::Told,
+       {"ANSI"},
+       A::Waiting},
+  };
+  for (const AskCase& c : cases) {
+    for (std::size_t cut = 0; cut <= c.wire.size(); ++cut) {
+      ReceiveFilter filter;
+      std::string answers;
+      std::vector<std::uint8_t> out(c.before.size() + c.wire.size() + 1);
+      const auto feed = [&](const std::string& bytes) {
+        return filter.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                           out.data(), answers);
+      };
+      ASSERT_EQ(feed(c.before), 0u) << c.name;
+      ASSERT_EQ(answers, "") << c.name << ": an offer is not answered before the door asks";
+      filter.AskTerminal(answers);
+      std::string data;
+      for (const std::string& piece : {c.wire.substr(0, cut), c.wire.substr(cut)}) {
+        const std::size_t n = feed(piece);
+        data.append(reinterpret_cast<const char*>(out.data()), n);
+      }
+      const TerminalTold& told = filter.Told();
+      const std::string at = std::string(c.name) + " cut at " + std::to_string(cut);
+      EXPECT_EQ(data, c.data) << at;
+      EXPECT_EQ(answers, c.answers) << at;
+      EXPECT_EQ(told.terminalType, c.terminalType) << at;
+      EXPECT_EQ(std::vector<std::string>(told.names.begin(),
+                                         told.names.begin() + static_cast<long>(told.nameCount)),
+                c.names)
+          << at;
+      EXPECT_EQ(told.windowSize, c.windowSize) << at;
+      EXPECT_EQ(told.columns, c.columns) << at;
+      EXPECT_EQ(told.rows, c.rows) << at;
+    }
+  }
+}
+
+// The door turns both options off when it has asked, and from then on the
+// bodies are dropped again; asking once more starts afresh.
+TEST(TelnetReceiveFilter, AskingEndsWithBothOptionsOff) {
+  ReceiveFilter filter;
+  std::string answers;
+  std::uint8_t out[64];
+  const auto feed = [&](const std::string& bytes) {
+    return filter.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out,
+                       answers);
+  };
+  filter.AskTerminal(answers);
+  feed(B({255, 251, 24, 255, 251, 31}) + Name("VT100") + Name("VT100"));
+  ASSERT_EQ(filter.Told().terminalType, TerminalTold::Answer::Told);
+  answers.clear();
+  filter.EndAsking(answers);
+  EXPECT_EQ(answers, B({255, 254, 24, 255, 254, 31}));
+  answers.clear();
+  EXPECT_EQ(feed(B({255, 252, 24, 255, 252, 31}) + Name("LATE") + "x"), 1u);
+  EXPECT_EQ(answers, "");  // the WONTs acknowledge the DONTs
+  EXPECT_EQ(filter.PeerOptions().State(24), telnet::OptionState::No);
+  EXPECT_EQ(filter.Told().nameCount, 1u);
+  // A client that offers again meanwhile is not answered.
+  EXPECT_EQ(feed(B({255, 251, 31})), 0u);
+  EXPECT_EQ(answers, "");
+  filter.AskTerminal(answers);
+  EXPECT_EQ(answers, kAskNames + kAskSize);
+  EXPECT_EQ(filter.Told().terminalType, TerminalTold::Answer::Waiting);
+  EXPECT_EQ(filter.Told().nameCount, 0u);
+  EXPECT_EQ(filter.PeerOptions().State(31), telnet::OptionState::Yes);
 }
 
 struct EscapeCase {

@@ -7,6 +7,7 @@
 
 #include "door/command_line.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "screen/console/model.h"
 #include "screen/console/window.h"

@@ -174,4 +174,18 @@ TEST_F(CommandLineTest, NodeValueIsCutWithTheParameter) {
   EXPECT_EQ(DoorSession.NodeNumber, 1);
 }
 
+// /A offers the automatic terminal report; without it the menu is as
+// it always was.
+TEST_F(CommandLineTest, AOffersTheTerminalReport) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, false},           {{"/A"}, true}, {{"-a"}, true},       {{"/AUTO"}, true},
+      {{"/N2", "/A"}, true}, {{"A"}, false}, {{"/L", "/A"}, true}, {{"/X", "/N2"}, false},
+  };
+  for (const auto& [params, offered] : cases) {
+    DoorSession = TDoorSession{};
+    Parse(params);
+    EXPECT_EQ(DoorSession.ReportOffered, offered) << (params.empty() ? "(none)" : params.back());
+  }
+}
+
 }  // namespace

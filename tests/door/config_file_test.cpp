@@ -8,6 +8,7 @@
 
 #include "door/config_file.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "screen/console/model.h"

@@ -8,6 +8,7 @@
 
 #include "door/drop_file.h"
 #include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "screen/console/model.h"
 #include "screen/console/window.h"

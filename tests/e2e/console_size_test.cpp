@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/door_process.h"
+#include "support/expected_bytes.h"
 #include "support/waiting.h"
 
 namespace {
@@ -18,15 +19,7 @@ const std::string kConfig = "4\n/nonexistent/Node1\nSysop Name\nTest Board\n";
 // the terminal cleared.
 const std::string kWholePicture = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 
-const std::vector<std::string> kMenu = {
-    "[1] ANSI     Test Suite",
-    "[2] VT240    Test Suite",
-    "[3] TVI-912c Test Suite",
-    "[4] ANSI Music",
-    "[9] Quit",
-    "",
-    "Selection:",
-};
+const std::vector<std::string>& kMenu = expected::kMenuRows;
 const std::string kBar =
     " [user] Sysop Name                \u00B7 ANSI \u00B7          [time] 999  \u2502 alt-z / help";
 
@@ -37,14 +30,6 @@ struct Size {
 
 std::string SizeName(const Size& size) {
   return std::to_string(size.columns) + "x" + std::to_string(size.rows);
-}
-
-DoorStart OnTerminal(std::vector<std::string> args, const Size& size) {
-  DoorStart start(std::move(args));
-  start.pty = true;
-  start.ptyColumns = size.columns;
-  start.ptyRows = size.rows;
-  return start;
 }
 
 // The first `columns` characters of UTF-8 `text`, trailing blanks cut, as a
@@ -118,7 +103,7 @@ TEST(ConsoleSizeE2E, BarRowAndContentAtEachSize) {
   for (const Size& size : sizes) {
     SCOPED_TRACE(SizeName(size));
     DoorInstall install(kConfig);
-    DoorProcess door(install, OnTerminal({"/L"}, size));
+    DoorProcess door(install, OnTerminal({"/L"}, size.columns, size.rows));
     LogIn(door, size);
     if (HasFatalFailure()) return;
 
@@ -163,7 +148,7 @@ TEST(ConsoleSizeE2E, BarRowAndContentAtEachSize) {
 TEST(ConsoleSizeE2E, ResizeSequenceRedrawsTheWholePicture) {
   const Size first{80, 25, 24};
   DoorInstall install(kConfig);
-  DoorProcess door(install, OnTerminal({"/L"}, first));
+  DoorProcess door(install, OnTerminal({"/L"}, first.columns, first.rows));
   LogIn(door, first);
   if (HasFatalFailure()) return;
   const Size sizes[] = {{80, 24, 23}, {132, 50, 24}, {60, 20, 19}, {80, 25, 24}};
@@ -197,7 +182,7 @@ TEST(ConsoleSizeE2E, StartupFailureMessagesReadableAfterExit) {
   };
   const Case cases[] = {
       {"missing configuration", "", 1, "% unable to find ansi.cfg!",
-       "  looked for it beside the door, as /"},
+       "  no ansi.cfg beside the door: looked for /"},
       {"missing drop file", kConfig, 4, "% unable to find /nonexistent/Node1/DOOR32.SYS", ""},
   };
   const Size sizes[] = {{80, 24, 23}, {80, 25, 24}};
@@ -205,7 +190,7 @@ TEST(ConsoleSizeE2E, StartupFailureMessagesReadableAfterExit) {
     for (const Size& size : sizes) {
       SCOPED_TRACE(std::string(c.name) + " at " + SizeName(size));
       DoorInstall install(c.config);
-      DoorProcess door(install, OnTerminal({}, size));
+      DoorProcess door(install, OnTerminal({}, size.columns, size.rows));
       ASSERT_EQ(door.Wait(kHangMs), c.exitCode);
       const TerminalPicture p = door.ConsolePicture();
       ASSERT_TRUE(p.ok);

@@ -25,6 +25,9 @@
 
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/figure.h"
+#include "support/flood.h"
+#include "support/random.h"
 #include "support/telnet_door.h"
 #include "support/telnet_peer.h"
 #include "support/thread_activity.h"
@@ -42,34 +45,6 @@ constexpr int kExitAfterLossMs = 10000;
 
 using expected::kMenuEnd;
 using expected::kPause;
-
-#ifdef DOOR_SANITIZED
-constexpr std::size_t kFloodBytes = 4u << 20;  // sanitizers run the door several times slower
-#else
-constexpr std::size_t kFloodBytes = 32u << 20;
-#endif
-
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// A small deterministic generator, so every failing round can be replayed.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
 
 // A field of /proc/<pid>/status in KiB ("VmRSS:", "VmHWM:"), -1 when gone.
 long StatusKb(int pid, const std::string& field) {
@@ -145,12 +120,6 @@ bool SendBefore(int fd, const std::string& bytes, long long deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
-}
-
-// A measured figure: kept in the test report and shown in the log.
-void Figure(const std::string& name, long long value) {
-  ::testing::Test::RecordProperty(name, std::to_string(value));
-  std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
 }
 
 std::size_t Count(const std::string& text, const std::string& needle) {

@@ -31,6 +31,9 @@
 #include "screen/presenter/presenter.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
+#include "support/figure.h"
+#include "support/flood.h"
+#include "support/random.h"
 #include "support/telnet_door.h"
 #include "support/telnet_peer.h"
 #include "support/waiting.h"
@@ -40,23 +43,6 @@ namespace {
 using namespace std::string_literals;
 
 constexpr int kWaitMs = kHangMs;
-
-#ifdef DOOR_SANITIZED
-constexpr std::size_t kStreamBytes = 4u << 20;  // sanitizers run several times slower
-#else
-constexpr std::size_t kStreamBytes = 32u << 20;
-#endif
-
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void Figure(const std::string& name, long long value) {
-  ::testing::Test::RecordProperty(name, std::to_string(value));
-  std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
-}
 
 // SHA-256 (FIPS 180-4), fed in pieces.
 class Sha256 {
@@ -189,21 +175,6 @@ class CallerUnescape {
   State state_ = State::Data;
 };
 
-// A test-data generator: about a quarter of the bytes are 255.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-  }
-
- private:
-  std::uint64_t state_;
-};
-
 TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   auto [board, caller] = MakeLoopbackPair(0);
   DoorSession = TDoorSession{};
@@ -239,7 +210,7 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   std::string text;
   long long start = NowMs();
   std::size_t queued = 0;
-  while (queued < kStreamBytes) {
+  while (queued < kFloodBytes) {
     const std::uint64_t r = random.Next();
     text.resize(static_cast<std::size_t>(1 + r % 255));
     for (char& c : text) {

@@ -258,9 +258,10 @@ TEST(SetupE2E, ConfigurationMissingOrNoPlainFileIsRefused) {
     start.cwd = "/";  // started from elsewhere: the door looks in its own folder
     DoorProcess p(door, start);
     EXPECT_EQ(p.Wait(kExitWaitMs), 1);
-    EXPECT_NE(p.StdErr().find("% unable to find ansi.cfg!\n  looked for it beside the door, as " +
-                              door.Dir() + "ansi.cfg\n"),
-              std::string::npos)
+    EXPECT_NE(
+        p.StdErr().find("% unable to find ansi.cfg!\n  no ansi.cfg beside the door: looked for " +
+                        door.Dir() + "ansi.cfg\n"),
+        std::string::npos)
         << p.StdErr();
   }
   {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/door_process.h"
+#include "support/figure.h"
 #include "support/telnet_door.h"
 #include "support/telnet_peer.h"
 #include "support/waiting.h"
@@ -31,26 +32,6 @@ constexpr int kExitWaitMs = kHangMs;
 // a fresh line below the picture, the cursor shown and line wrap on.
 // The presenter's last bytes: cursor shown, line wrap on.
 const std::string kHandedBack = "\x1b[?25h\x1b[?7h";
-
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void Figure(const std::string& name, long long value) {
-  ::testing::Test::RecordProperty(name, std::to_string(value));
-  std::printf("[  figure  ] %s = %lld\n", name.c_str(), value);
-}
-
-DoorStart OnTerminal(std::vector<std::string> args) {
-  DoorStart start;
-  start.args = std::move(args);
-  start.pty = true;
-  start.ptyRows = 25;
-  start.ptyColumns = 80;
-  return start;
-}
 
 TEST(SignalsE2E, TerminationSignalAtTheMenuRunsTheExitAndRestoresTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {

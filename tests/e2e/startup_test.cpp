@@ -35,7 +35,7 @@ TEST(StartupE2E, FailuresEndWithTheirMessageAndCode) {
        "",
        {},
        1,
-       "% unable to find ansi.cfg!\n  looked for it beside the door, as /"},
+       "% unable to find ansi.cfg!\n  no ansi.cfg beside the door: looked for /"},
       {"three lines",
        "4\n/tmp\nSysop\n",
        {},
@@ -88,8 +88,7 @@ TEST(StartupE2E, HelpWordsShowTheHelp) {
     DoorProcess p(door, DoorStart{{word}});
     EXPECT_EQ(p.Wait(kExitWaitMs), 0) << word;
     EXPECT_NE(p.StdErr().find("[command line help]"), std::string::npos) << word << p.StdErr();
-    EXPECT_NE(p.StdErr().find("   /G<file>         : append a line for each call to <file>"),
-              std::string::npos)
+    EXPECT_NE(p.StdErr().find("   /?               : this help screen"), std::string::npos)
         << p.StdErr();
   }
 }

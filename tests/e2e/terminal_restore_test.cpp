@@ -20,15 +20,6 @@ const std::string kConfig = "4\n/tmp\nSysop Name\nTest Board\n";
 const std::string kTaken = "\x1b[?7l";
 const std::string kHandedBack = "\x1b[?25h\x1b[?7h";
 
-DoorStart OnTerminal(std::vector<std::string> args) {
-  DoorStart start;
-  start.args = std::move(args);
-  start.pty = true;
-  start.ptyRows = 25;
-  start.ptyColumns = 80;
-  return start;
-}
-
 TEST(TerminalRestoreE2E, EndingOnItsOwnRestoresTheMode) {
   struct Case {
     const char* name;

@@ -1,6 +1,8 @@
 // Fuzz target for the caller's keys as DoorReadKey reads them from the line:
 // plain keys, DEL, ESC and a character, and whole control sequences (ESC [
-// or ESC O, parameter and intermediate bytes, a final byte) as one key.
+// or ESC O, parameter and intermediate bytes, a final byte; ESC P, the same
+// and then a text up to ESC \, as a terminal's late answer comes) as one
+// key.
 // Every key and cursor flag must be what an independent reading of the
 // same bytes gives, each call takes at most ControlSequence::kMaxBytes
 // bytes, a sequence never yields one of its own characters (a digit or a
@@ -38,14 +40,16 @@ bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
 // The caller's key at `at`, read from the rules rather than the code.  DEL
 // is key 0 with the delete flag; a byte other than ESC is itself.  After
-// ESC (and any ESCs right after it): a byte other than "[" or "O" is the
-// key.  After ESC "[" or ESC "O" come parameter bytes, then intermediate
+// ESC (and any ESCs right after it): a byte other than "[", "O" or "P" is
+// the key.  After ESC "[", ESC "O" or ESC "P" come parameter bytes, then intermediate
 // bytes, then a final byte: the sequence is key 0, with the cursor flag of
 // its final when it has no intermediates, no parameter byte after one, and
 // is not the Linux console's ESC [ [ letter: A B C D, and after "[" also
-// H and K.  ESC inside starts again; any byte outside 0x20-0x7E cuts the
-// sequence short and is the key.  After kMaxBytes bytes without an end the
-// sequence is key 0 with no flag.
+// H and K.  After ESC "P" the final byte starts a text of bytes other than
+// controls and DEL, ended by ESC "\": key 0 with no flag.  ESC inside
+// starts again; any byte outside 0x20-0x7E (in a text: a control or DEL)
+// cuts the sequence short and is the key.  After kMaxBytes bytes without
+// an end the sequence is key 0 with no flag.
 Key Expected(const std::string& in, std::size_t at) {
   Key k;
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(in[at + i]); };
@@ -68,20 +72,33 @@ Key Expected(const std::string& in, std::size_t at) {
       continue;
     }
     k.bytes = i + 1;
-    if (next != '[' && next != 'O') {
+    if (next != '[' && next != 'O' && next != 'P') {
       k.key = next;
       return k;
     }
     const bool csi = next == '[';
+    const bool dcs = next == 'P';
     bool linuxKey = false, intermediates = false, wellFormed = true, restart = false;
+    bool text = false;  // in a DCS's text, after its final byte
     const std::size_t bodyStart = ++i;
     for (; i < ControlSequence::kMaxBytes; ++i) {
       const std::uint8_t b = byte(i);
       k.bytes = i + 1;
+      if (b == 27 && text && i + 1 < ControlSequence::kMaxBytes && byte(i + 1) == '\\') {
+        k.bytes = i + 2;  // the string terminator: one key 0, no flag
+        return k;
+      }
       if (b == 27) {
         restart = true;
         ++i;
         break;
+      }
+      if (text) {
+        if (b < 0x20 || b == 0x7F) {
+          k.key = b;  // a control cuts the text short and is the key
+          return k;
+        }
+        continue;
       }
       if (IsParameter(b)) {
         if (intermediates || linuxKey) wellFormed = false;
@@ -91,6 +108,10 @@ Key Expected(const std::string& in, std::size_t at) {
       } else if (IsFinal(b)) {
         if (csi && b == '[' && i == bodyStart && !linuxKey) {
           linuxKey = true;  // ESC [ [: one more final byte ends it
+          continue;
+        }
+        if (dcs) {
+          text = true;  // a DCS's final byte: its text follows
           continue;
         }
         if (wellFormed && !intermediates && !linuxKey) {
@@ -168,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // letter of the sequence.
     const std::size_t lastEsc = in.find_last_of('\x1b', at + took - 1);
     if (lastEsc != std::string::npos && lastEsc >= at && lastEsc + 2 < at + took &&
-        (in[lastEsc + 1] == '[' || in[lastEsc + 1] == 'O')) {
+        (in[lastEsc + 1] == '[' || in[lastEsc + 1] == 'O' || in[lastEsc + 1] == 'P')) {
       Check(key == 0 || key < 0x20 || key > 0x7E);
     }
     at += took;

@@ -3,7 +3,10 @@
 // grow; no option is answered more often than its brake allows in the time
 // the stream took; escaping any data into any room must never split a
 // doubled 255 or write past the room, and filtering the escaped bytes gives
-// the data back, each Enter (CR NUL, CR LF) as its CR alone.
+// the data back, each Enter (CR NUL, CR LF) as its CR alone.  While the
+// door asks about the caller's terminal, the answers are still whole
+// commands (and the names' SEND, one more than the names at most), and
+// what was told stays within its bounds, whole or split alike.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,13 +31,17 @@ struct Result {
   std::vector<std::uint8_t> data;
   std::string answers;
   std::int64_t elapsedMs = 0;  // on the brakes' clock
+  TerminalTold told;
 };
 
-// Filters `bytes` in receives whose sizes come from `cuts` (cycled).
-Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std::size_t>& cuts) {
+// Filters `bytes` in receives whose sizes come from `cuts` (cycled); with
+// `ask`, after the door has asked about the caller's terminal.
+Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std::size_t>& cuts,
+              bool ask = false) {
   g_nowMs = 0;
   telnet::ReceiveFilter filter;
   Result r;
+  if (ask) filter.AskTerminal(r.answers);
   std::size_t at = 0;
   std::size_t turn = 0;
   std::vector<std::uint8_t> block(size);
@@ -46,13 +53,34 @@ Result Filter(const std::uint8_t* bytes, std::size_t size, const std::vector<std
     const std::size_t kept = filter.Feed(piece.data(), n, piece.data(), r.answers);
     Check(kept <= n);
     // One answer per request: a request that began in an earlier receive
-    // needs one more byte here, every other one three.
-    Check(r.answers.size() - answersBefore <= 3 * (1 + n / 3));
+    // needs one more byte here, every other one three (a name's SEND, six
+    // bytes, answers a name of six bytes or a WILL of three).
+    Check(r.answers.size() - answersBefore <= (ask ? 6 : 3) * (1 + n / 3));
     r.data.insert(r.data.end(), piece.begin(), piece.begin() + static_cast<long>(kept));
     at += n;
   }
   r.elapsedMs = g_nowMs;
+  r.told = filter.Told();
   return r;
+}
+
+// The commands the door sent while it asked: option commands, and SEND
+// for the next name; returns how many SENDs.
+std::size_t CheckAskingAnswers(const std::string& answers) {
+  std::size_t sends = 0;
+  for (std::size_t i = 0; i < answers.size();) {
+    Check(i + 3 <= answers.size() && static_cast<std::uint8_t>(answers[i]) == telnet::kIac);
+    const auto verb = static_cast<std::uint8_t>(answers[i + 1]);
+    if (verb == telnet::kSb) {
+      Check(answers.compare(i, 6, "\xff\xfa\x18\x01\xff\xf0") == 0);
+      ++sends;
+      i += 6;
+      continue;
+    }
+    Check(verb >= telnet::kWill && verb <= telnet::kDont);
+    i += 3;
+  }
+  return sends;
 }
 
 // The data as the receiving side keeps it: a NUL or LF right after a CR is
@@ -75,8 +103,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the receive sizes, the escaping room and how fast
-  // the brakes' clock runs.
+  // The first byte picks the receive sizes, the escaping room, how fast
+  // the brakes' clock runs and (0x80) a door that asks about the caller's
+  // terminal as well.
   const std::uint8_t control = data[0];
   g_stepMs = (control & 0x40) != 0 ? (control % 8) * 50 : 0;
   const std::uint8_t* stream = data + 1;
@@ -104,6 +133,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t windows = 1 + whole.elapsedMs / OptionBrakes::kMovesWindowMs;
   for (const std::size_t n : answered) {
     Check(static_cast<std::int64_t>(n) <= OptionBrakes::kMovesAllowed * windows);
+  }
+
+  // The same stream from a client the door asks about its terminal.
+  if ((control & 0x80) != 0) {
+    const Result asked = Filter(stream, length, {}, true);
+    const Result askedSplit = Filter(stream, length, cuts, true);
+    Check(asked.data == askedSplit.data && asked.answers == askedSplit.answers);
+    const TerminalTold& t = asked.told;
+    const TerminalTold& u = askedSplit.told;
+    Check(t.terminalType == u.terminalType && t.nameCount == u.nameCount &&
+          t.windowSize == u.windowSize && t.columns == u.columns && t.rows == u.rows);
+    Check(t.nameCount <= TerminalTold::kMaxNames);
+    for (std::size_t i = 0; i < t.nameCount; ++i) {
+      Check(t.names[i] == u.names[i] && t.names[i].size() <= TerminalTold::kMaxNameLength);
+    }
+    Check(CheckAskingAnswers(asked.answers) <= t.nameCount + 1);
+    // The bodies read are never data: no more comes through than unasked.
+    Check(asked.data == whole.data);
   }
 
   // Escape in passes through a room, small or about as large as a long

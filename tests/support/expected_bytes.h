@@ -2,6 +2,7 @@
 // What the caller receives, written out once as data for the tests that
 // check the door's bytes on the line.
 #include <string>
+#include <vector>
 
 namespace expected {
 
@@ -33,9 +34,27 @@ inline const std::string kMenuChoices =
 // reset the colour): white needs the bold prefix.
 inline const std::string kMenu = kClear + "\x1b[1;37m" + kMenuChoices;
 
+// With /A the menu has one more choice, before Quit's.
+inline const std::string kReportChoice =
+    "\x1b[37m[\x1b[32m5\x1b[37m] \x1b[36mAutomatic Terminal Report\r\n";
+inline std::string WithReportChoice(std::string menu) {
+  return menu.insert(menu.find("\x1b[37m[\x1b[32m9"), kReportChoice);
+}
+
 // The menu drawn again after a key it does not act on: the colour is
 // still the menu's light cyan, so white needs no bold prefix.
 inline const std::string kMenuAgain = kClear + "\x1b[37m" + kMenuChoices;
+
+// The menu as a screen shows it, row by row from the top.
+inline const std::vector<std::string> kMenuRows = {
+    "[1] ANSI     Test Suite",
+    "[2] VT240    Test Suite",
+    "[3] TVI-912c Test Suite",
+    "[4] ANSI Music",
+    "[9] Quit",
+    "",
+    "Selection:",
+};
 
 // The ANSI screen ("1") up to its pause prompt.
 inline const std::string kAnsiScreen =

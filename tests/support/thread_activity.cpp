@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "support/waiting.h"
+
 namespace {
 
 std::string TaskDir(int pid) {
@@ -40,11 +42,6 @@ char State(int pid, int tid) {
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return '?';
   return stat[close + 2];
-}
-
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

@@ -11,6 +11,19 @@ using Clock = std::chrono::steady_clock;
 // machine needs, so it is never reached when the test passes.
 constexpr int kHangMs = 30000;
 
+// The steady clock in milliseconds, for deadlines and measured times.
+inline long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+// What is left until `deadline` (a NowMs() time), in milliseconds; 0 once it
+// has passed.
+inline int LeftMs(long long deadline) {
+  const long long left = deadline - NowMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 inline long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }

@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "support/board_door.h"
+#include "support/expected_bytes.h"
 #include "win32/console_program.h"
 
 namespace {
 
-const std::vector<std::string> kMenu = {
-    "[1] ANSI     Test Suite",
-    "[2] VT240    Test Suite",
-    "[3] TVI-912c Test Suite",
-    "[4] ANSI Music",
-    "[9] Quit",
-    "",
-    "Selection:",
-};
+const std::vector<std::string>& kMenu = expected::kMenuRows;
 // Row 25 for the sysop logged in locally; '?' for the glyphs beyond ASCII
 // (the door's name between small dots, the bar before the help).
 const std::string kBar =

@@ -1,6 +1,6 @@
 #include "tools/doorserve/call_log.h"
 
-#include "door/records.h"
+#include "platform/exit_codes.h"
 #include "platform/spawn.h"
 
 namespace {

@@ -25,6 +25,7 @@ struct Case {
   std::string intermediates{};
   char final = 0;
   bool wellFormed = true;
+  std::string data{};
 };
 
 TEST(ControlSequence, Table) {
@@ -47,6 +48,17 @@ TEST(ControlSequence, Table) {
       {"ESC ESC starts again", kEsc + kEsc + "[B", Step::Complete, Kind::Csi, "", "", 'B'},
       {"ESC inside starts again", kEsc + "[12" + kEsc + "OQ", Step::Complete, Kind::Ss3, "", "",
        'Q'},
+      {"a terminal's name (DCS)", kEsc + "P>|xterm(379)" + kEsc + "\\", Step::Complete, Kind::Dcs,
+       ">", "", '|', true, "xterm(379)"},
+      {"a DCS with an intermediate", kEsc + "P1$r0m" + kEsc + "\\", Step::Complete, Kind::Dcs, "1",
+       "$", 'r', true, "0m"},
+      {"a DCS's text in UTF-8", kEsc + "P>|\xc3\xa9" + kEsc + "\\", Step::Complete, Kind::Dcs, ">",
+       "", '|', true, "\xc3\xa9"},
+      {"ESC in a DCS's text starts again", kEsc + "P>|tm" + kEsc + "[A", Step::Complete, Kind::Csi,
+       "", "", 'A'},
+      {"a control in a DCS's text", kEsc + "P>|tm\r", Step::Ordinary},
+      {"a DCS without its terminator",
+       kEsc + "P>|" + std::string(ControlSequence::kMaxBytes - 4, 'x'), Step::Overlong},
       {"a plain byte", "x", Step::Ordinary},
       {"ESC and a character", kEsc + "x", Step::Ordinary},
       {"ESC and a control", kEsc + "\r", Step::Ordinary},
@@ -75,6 +87,7 @@ TEST(ControlSequence, Table) {
     EXPECT_EQ(seq.Intermediates(), c.intermediates) << c.name;
     EXPECT_EQ(seq.Final(), static_cast<std::uint8_t>(c.final)) << c.name;
     EXPECT_EQ(seq.WellFormed(), c.wellFormed) << c.name;
+    EXPECT_EQ(seq.Data(), c.data) << c.name;
   }
 }
 

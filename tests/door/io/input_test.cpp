@@ -95,6 +95,12 @@ TEST_F(InputTest, KeyTranslation) {
       {"caller cursor position report", "", "\x1b[24;80R", 0, None, false},
       {"caller device attributes", "", "\x1b[?62;1;2;6c", 0, None, false},
       {"caller secondary attributes", "", "\x1b[>0;95;0c", 0, None, false},
+      {"caller terminal name (DCS)", "",
+       "\x1b"
+       "P>|xterm(379)\x1b\\",
+       0, None, false},
+      {"caller DCS whose final is A", "", "\x1bPA\x1b\\", 0, None, false},
+      {"caller ESC P alone", "", "\x1bP", 'P', None, false},
       {"caller A after an intermediate", "", "\x1b[1 A", 0, None, false},
       {"caller parameter after an intermediate", "", "\x1b[ 1A", 0, None, false},
       // A sequence cut short: by nothing more, by a byte that cannot be in

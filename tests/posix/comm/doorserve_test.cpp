@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/spawn.h"
+#include "support/bytes.h"
 #include "support/emulator.h"
 #include "support/telnet_peer.h"
 #include "support/waiting.h"
@@ -20,12 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -24,12 +24,6 @@ constexpr int kSettledMs = 300;
 // What the board writes after the door has ended.
 const std::string kBoardMarker = "<the board again>";
 
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 TelnetDoor::TelnetDoor(const TelnetDoorSetup& setup)

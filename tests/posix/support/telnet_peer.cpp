@@ -1,4 +1,5 @@
 #include "support/telnet_peer.h"
+#include "support/waiting.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,16 +18,6 @@
 #include <thread>
 
 namespace {
-
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int LeftMs(long long deadline) {
-  long long left = deadline - NowMs();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
 
 [[noreturn]] void Fail(const char* what) {
   std::perror(what);

@@ -13,17 +13,12 @@
 
 #include "comm/dispatch.h"
 #include "platform/wait.h"
+#include "support/bytes.h"
 #include "support/telnet_peer.h"
 #include "support/thread_activity.h"
 #include "support/waiting.h"
 
 namespace {
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 const std::string kAnnouncement = B({255, 251, 1, 255, 251, 0, 255, 251, 3});
 

@@ -14,16 +14,6 @@
 
 namespace {
 
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int LeftMs(long long deadline) {
-  const long long left = deadline - NowMs();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 std::string SizeWords(int columns, int rows) {
   return std::to_string(columns) + " " + std::to_string(rows) + "\n";
 }
@@ -49,7 +39,7 @@ bool ScreenRenderer::Start() {
     broken_ = true;
     return false;
   }
-  const std::string script = std::string(DOOR_SOURCE_DIR) + "/tests/support/render_screen.py";
+  const std::string script = std::string(DOOR_SOURCE_DIR) + "/tests/posix/support/render_screen.py";
   pid_ = fork();
   if (pid_ == 0) {
     dup2(pair[1], 0);
@@ -175,6 +165,17 @@ TerminalState ScreenRenderer::State(int ms) {
   state.attributes = std::string(1, fg) + " " + bg + " " + flags;
   state.ok = true;
   return state;
+}
+
+std::string ScreenRenderer::Answers(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string hex;
+  if (!Ask("answers\n", ms, &hex)) return "";
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
 }
 
 TerminalPicture ScreenRenderer::Picture(int ms) {

@@ -23,6 +23,10 @@ Commands on standard input, one per line, answered on standard output:
                         background (as in show) and one digit each for bold,
                         italics, underscore, strikethrough and reverse; then
                         a line "end"
+  answers               prints one line: what the terminal has answered since
+                        the last "answers" (pyte answers cursor position
+                        reports and device attributes as a real terminal
+                        does), in hex, two digits a byte; then a line "end"
 """
 import sys
 
@@ -75,18 +79,25 @@ def state(screen):
         screen.columns, CODES.get(a.fg, "?"), CODES.get(a.bg, "?"), flags)
 
 
+def new_screen(columns, rows, replies):
+    screen = pyte.Screen(columns, rows)
+    # What the terminal sends back to the program it runs, as it would go
+    # down the line.
+    screen.write_process_input = lambda data: replies.append(data.encode("utf-8"))
+    return screen, pyte.ByteStream(screen)
+
+
 def main():
     commands = sys.stdin.buffer
     answers = sys.stdout
-    screen = pyte.Screen(80, 25)
-    stream = pyte.ByteStream(screen)
+    replies = []
+    screen, stream = new_screen(80, 25, replies)
     for line in iter(commands.readline, b""):
         words = line.split()
         if not words:
             continue
         if words[0] == b"screen":
-            screen = pyte.Screen(int(words[1]), int(words[2]))
-            stream = pyte.ByteStream(screen)
+            screen, stream = new_screen(int(words[1]), int(words[2]), replies)
         elif words[0] == b"feed":
             stream.feed(commands.read(int(words[1])))
         elif words[0] == b"resize":
@@ -99,6 +110,10 @@ def main():
         elif words[0] == b"state":
             answers.write(state(screen))
             answers.flush()
+        elif words[0] == b"answers":
+            answers.write(b"".join(replies).hex() + "\nend\n")
+            answers.flush()
+            replies.clear()
 
 
 if __name__ == "__main__":

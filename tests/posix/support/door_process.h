@@ -58,6 +58,16 @@ struct DoorStart {
   std::string serialDir;
 };
 
+// The door started on a pseudo-terminal of `columns` x `rows` as the
+// sysop's console, with `args`.
+inline DoorStart OnTerminal(std::vector<std::string> args, int columns = 80, int rows = 25) {
+  DoorStart start(std::move(args));
+  start.pty = true;
+  start.ptyColumns = columns;
+  start.ptyRows = rows;
+  return start;
+}
+
 // A running door.  Exit status: the exit code, or -N when signal N ended it.
 class DoorProcess {
  public:

@@ -62,6 +62,10 @@ class ScreenRenderer {
   TerminalPicture Picture(int ms);
   // The terminal's state after everything fed so far, likewise.
   TerminalState State(int ms);
+  // What the terminal has answered (cursor position reports, device
+  // attributes) since the last call, as it would send it down the line;
+  // empty when the emulator failed or gave no answer within `ms`.
+  std::string Answers(int ms);
 
  private:
   bool Start();
