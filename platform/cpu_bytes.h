@@ -59,6 +59,17 @@ inline constexpr std::size_t kBytesBelowStep = 16;
 inline constexpr std::size_t kBytesBelowStep = 8;
 #endif
 
+// Bit i set when byte i of the `count` bytes (at most 64) at `p` is below
+// `kLimit`, looked at one by one: for a few bytes, and on a processor
+// without a faster way.
+template <std::uint8_t kLimit>
+inline std::uint64_t BytesBelowEach(const char* p, std::size_t count) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    bits |= std::uint64_t{static_cast<unsigned char>(p[i]) < kLimit} << i;
+  return bits;
+}
+
 // Bit i set when byte i of the kBytesBelowStep bytes at `p` is below
 // `kLimit` (1 to 0x80).
 template <std::uint8_t kLimit>
@@ -79,10 +90,7 @@ inline std::uint64_t BytesBelow(const char* p) {
   }
   // The word reads the first byte as the lowest: a big-endian build tests
   // byte by byte.
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kBytesBelowStep; ++i)
-    bits |= std::uint64_t{static_cast<unsigned char>(p[i]) < kLimit} << i;
-  return bits;
+  return BytesBelowEach<kLimit>(p, kBytesBelowStep);
 #endif
 }
 

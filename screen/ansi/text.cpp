@@ -47,8 +47,7 @@ inline std::uint64_t ControlBitsStep(const char* p) { return platform::BytesBelo
   if (static_cast<std::size_t>(p - readable) + count >= kBitsStep) {
     return bits | ((ControlBitsStep(p + count - kBitsStep) >> (kBitsStep - rest)) << i);
   }
-  for (; i < count; ++i) bits |= std::uint64_t{static_cast<unsigned char>(p[i]) < 0x20} << i;
-  return bits;
+  return bits | (platform::BytesBelowEach<0x20>(p + i, count - i) << i);
 }
 
 constexpr char kEsc = '\x1b';

@@ -16,22 +16,17 @@ bool IsCursorOrEditingKey(std::uint8_t scan) {
          scan != scancode::KeypadCentre && scan != scancode::KeypadPlus;
 }
 
-void Extended(std::uint8_t scan, std::string& keys) {
-  keys.push_back('\0');
-  keys.push_back(static_cast<char>(scan));
-}
-
 }  // namespace
 
 void AppendPcKeys(const platform::ConsoleKey& key, std::string& keys) {
   if (key.alt && key.scanCode != 0) {
-    Extended(key.scanCode, keys);
+    scancode::AppendExtended(keys, key.scanCode);
     return;
   }
   if (key.character == 0) {
     const std::uint8_t scan = key.scanCode;
     if ((scan >= scancode::F1 && scan <= scancode::F10) || IsCursorOrEditingKey(scan)) {
-      Extended(scan, keys);
+      scancode::AppendExtended(keys, scan);
     }
     return;
   }

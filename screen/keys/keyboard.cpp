@@ -12,6 +12,7 @@
 #include "platform/wait.h"
 #include "screen/keys/console_key_map.h"
 #include "screen/keys/keyboard_decoder.h"
+#include "screen/keys/scan_codes.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ constexpr std::size_t kInjectCapacity = 1 << 16;
 constexpr std::size_t kReadChunk = 256;
 constexpr int kMaxReadsPerPoll = 16;
 
-constexpr std::uint8_t kExtendedPrefix = 0;
-constexpr std::uint8_t kAltExtendedPrefix = 224;
-
 std::deque<std::uint8_t> g_queue;
 std::string g_injected;
 std::size_t g_injectedPos = 0;
@@ -39,7 +37,8 @@ bool g_consoleKeys = false;
 // Queue the decoded keys, each whole or not at all.
 void QueueKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size();) {
-    std::size_t size = keys[i] == static_cast<char>(kExtendedPrefix) && i + 1 < keys.size() ? 2 : 1;
+    std::size_t size =
+        keys[i] == static_cast<char>(scancode::kExtendedPrefix) && i + 1 < keys.size() ? 2 : 1;
     if (g_queue.size() + size <= kQueueCapacity) {
       for (std::size_t j = 0; j < size; ++j)
         g_queue.push_back(static_cast<std::uint8_t>(keys[i + j]));
@@ -94,7 +93,7 @@ void ReleaseInjectedKey() {
   if (!g_queue.empty() || g_injectedPos >= g_injected.size()) return;
   std::uint8_t b = static_cast<std::uint8_t>(g_injected[g_injectedPos++]);
   g_queue.push_back(b);
-  if (b == kExtendedPrefix && g_injectedPos < g_injected.size()) {
+  if (b == scancode::kExtendedPrefix && g_injectedPos < g_injected.size()) {
     g_queue.push_back(static_cast<std::uint8_t>(g_injected[g_injectedPos++]));
   }
   if (g_injectedPos == g_injected.size()) {
@@ -160,9 +159,10 @@ void KeyboardInject(std::string_view keys) {
     if (g_injected.size() - g_injectedPos >= kInjectCapacity) break;
     std::uint8_t b = static_cast<std::uint8_t>(keys[i]);
     // A 224 prefix is read as 0, as on the PC; the byte after it is its scan code.
-    bool prefix = (b == kExtendedPrefix || b == kAltExtendedPrefix) && i + 1 < keys.size();
+    bool prefix = (b == scancode::kExtendedPrefix || b == scancode::kAltExtendedPrefix) &&
+                  i + 1 < keys.size();
     if (prefix) {
-      g_injected.push_back(static_cast<char>(kExtendedPrefix));
+      g_injected.push_back(static_cast<char>(scancode::kExtendedPrefix));
       g_injected.push_back(keys[++i]);
     } else {
       g_injected.push_back(static_cast<char>(b));

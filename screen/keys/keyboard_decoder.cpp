@@ -14,11 +14,6 @@ constexpr std::uint8_t kDel = 0x7F;
 // defined.
 constexpr int kMaxParamValue = 9999;
 
-void EmitScan(std::string& keys, std::uint8_t scan) {
-  keys.push_back('\0');
-  keys.push_back(static_cast<char>(scan));
-}
-
 bool IsLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 bool IsParamByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }  // parameters, intermediates
 bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -95,7 +90,7 @@ void KeyDecoder::Expire(std::int64_t nowMs, std::string& keys) {
   if (deadline < 0 || nowMs < deadline) return;
   if (state_ == State::Escape) keys.push_back(static_cast<char>(kEsc));
   if (state_ == State::Ss3 && params_.empty())
-    EmitScan(keys, scancode::Letter('O'));  // ESC O was Alt-O
+    scancode::AppendExtended(keys, scancode::Letter('O'));  // ESC O was Alt-O
   Reset();
 }
 
@@ -178,7 +173,7 @@ void KeyDecoder::Escape(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
     params_.clear();
   } else if (IsLetter(b)) {
     // Alt+letter.
-    EmitScan(keys, scancode::Letter(static_cast<char>(b)));
+    scancode::AppendExtended(keys, scancode::Letter(static_cast<char>(b)));
     Reset();
   } else if (b == kEsc) {
     // Escape typed twice: the first is a key of its own.
@@ -199,7 +194,7 @@ void KeyDecoder::Csi(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
     int code = FirstParam(params_);
     std::uint8_t scan = 0;
     if (code >= 0) scan = b == '~' ? TildeKeyScan(code) : LetterKeyScan(b);
-    if (scan != 0) EmitScan(keys, scan);
+    if (scan != 0) scancode::AppendExtended(keys, scan);
     Reset();
   } else {
     Abort(b, nowMs, keys);
@@ -209,7 +204,7 @@ void KeyDecoder::Csi(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
 void KeyDecoder::CsiLinux(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
   // The Linux console's F1-F5: CSI [ A to CSI [ E.
   if (b >= 'A' && b <= 'E') {
-    EmitScan(keys, static_cast<std::uint8_t>(scancode::F1 + b - 'A'));
+    scancode::AppendExtended(keys, static_cast<std::uint8_t>(scancode::F1 + b - 'A'));
     Reset();
   } else if (IsFinalByte(b) || IsParamByte(b)) {
     Reset();
@@ -223,7 +218,7 @@ void KeyDecoder::Ss3(std::uint8_t b, std::int64_t nowMs, std::string& keys) {
     CollectParam(b);
   } else if (IsFinalByte(b)) {
     std::uint8_t scan = FirstParam(params_) >= 0 ? LetterKeyScan(b) : 0;
-    if (scan != 0) EmitScan(keys, scan);
+    if (scan != 0) scancode::AppendExtended(keys, scan);
     Reset();
   } else {
     Abort(b, nowMs, keys);

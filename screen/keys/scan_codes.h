@@ -3,8 +3,14 @@
 // then the code): what the sysop's keyboard gives for the cursor, editing,
 // function and Alt keys, and what the door reads after the 0.
 #include <cstdint>
+#include <string>
 
 namespace scancode {
+
+// The byte before an extended key's scan code, and the one some keyboards
+// send in its place for the grey cursor keys (read as 0).
+constexpr std::uint8_t kExtendedPrefix = 0;
+constexpr std::uint8_t kAltExtendedPrefix = 224;
 
 constexpr std::uint8_t F1 = 59;  // F1-F10 are 59-68
 constexpr std::uint8_t F10 = 68;
@@ -30,5 +36,12 @@ inline constexpr std::uint8_t kLetters[26] = {
 // The scan code of the letter key `letter` (A-Z or a-z), which Alt with
 // that letter gives too.
 constexpr std::uint8_t Letter(char letter) { return kLetters[(letter | 0x20) - 'a']; }
+
+// Appends the extended key with `scan` to `keys` as the keyboard queues
+// it: the prefix 0, then the scan code.
+inline void AppendExtended(std::string& keys, std::uint8_t scan) {
+  keys.push_back(static_cast<char>(kExtendedPrefix));
+  keys.push_back(static_cast<char>(scan));
+}
 
 }  // namespace scancode

@@ -66,6 +66,12 @@ TEST(CpuBytes, LowByteMaskAgreesWithEachByte) {
           << "byte " << v << " at " << place;
     }
   }
+  // A few bytes alone, each looked at by itself.
+  EXPECT_EQ(platform::BytesBelowEach<0x20>("a\x1b"
+                                           "b\n\x7f",
+                                           5),
+            0b01010u);
+  EXPECT_EQ(platform::BytesBelowEach<0x20>("\r", 0), 0u);
 }
 
 }  // namespace
