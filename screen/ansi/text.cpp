@@ -7,8 +7,8 @@
 // for the sequence before it to be read, and the loop ends once per 64
 // bytes rather than once per run.  A colour sequence is looked up by its
 // bytes up to the first "m" (sgr_cache.h), so a colour text seen before
-// costs one look at the table.  ControlFinder finds the controls,
-// TextTaker acts on each.
+// costs one look at the table.  ControlMask finds the controls of a
+// window, TextTaker acts on each.
 #include "screen/ansi/text.h"
 
 #include <algorithm>
@@ -58,49 +58,32 @@ constexpr std::ptrdiff_t kColourSequenceSpan = 2 + 8;
 // (a line of art changes colour a dozen times).
 constexpr std::size_t kMaxSteps = 64;
 
-// Finds the controls of a text (the bytes below 0x20) one after another, a
-// window of 64 bytes at a time: the controls of a window are found together
-// as one mask, so finding the next control never waits for the sequence
-// before it to be read.
-class ControlFinder {
+// The controls (the bytes below 0x20) of one window of the text, at most
+// 64 bytes, found together as one mask: finding the next control is taking
+// the mask's lowest bit, and never waits for the sequence before it to be
+// read.
+class ControlMask {
  public:
-  ControlFinder(const char* p, const char* end) : start_(p), window_(p), end_(end) { Look(); }
+  // The window of `size` bytes at `window`; the bytes from `readable` on
+  // may be read (ControlBits).
+  ControlMask(const char* window, std::size_t size, const char* readable)
+      : window_(window), bits_(ControlBits(window, size, readable)) {}
 
   // Whether a control of the window is left.
-  bool Left() const { return controls_ != 0; }
+  bool Left() const { return bits_ != 0; }
   // The next control of the window (one is left), taken off the mask.
   [[gnu::always_inline]] const char* Next() {
-    const char* const at = window_ + std::countr_zero(controls_);
-    controls_ &= controls_ - 1;
+    const char* const at = window_ + std::countr_zero(bits_);
+    bits_ &= bits_ - 1;
     return at;
-  }
-  // Every ESC of the window has a colour sequence's bytes after it to look
-  // at.
-  bool Roomy() const { return end_ - (window_ + size_) >= kColourSequenceSpan - 1; }
-  // On to the next window; false at the end of the text.  A colour
-  // sequence may reach into the next window; none of its bytes is a
-  // control, so the next mask has nothing of it.
-  [[gnu::always_inline]] bool NextWindow() {
-    if (window_ + size_ == end_) return false;
-    window_ += size_;
-    Look();
-    return true;
   }
 
  private:
-  [[gnu::always_inline]] void Look() {
-    size_ = std::min(static_cast<std::size_t>(end_ - window_), kMaskBytes);
-    controls_ = ControlBits(window_, size_, start_);
-  }
-
-  const char* const start_;
-  const char* window_;
-  const char* const end_;
-  std::size_t size_ = 0;
-  std::uint64_t controls_ = 0;  // of the window, those not taken yet
+  const char* const window_;
+  std::uint64_t bits_;  // the controls not taken yet
 };
 
-// Acts on the controls ControlFinder finds, from the cursor on: the glyphs
+// Acts on the controls ControlMask finds, from the cursor on: the glyphs
 // before each are only counted, and with the picture (`kPicture`) noted as
 // a run to draw, then done as one series of console steps whenever the
 // steps fill up and at the end.
@@ -117,24 +100,29 @@ class TextTaker {
         attr_(TextAttribute),
         glyphs_(p),
         end_(end),
+        stop_(end),
         steps_(steps) {}
 
-  // Takes the controls of the finder's window one after another; the one
-  // the path stops at, or nullptr when it took them all.  `kRoomy`: the
-  // window is (ControlFinder::Roomy).
+  // Takes the controls of a window one after another; false when the path
+  // stops at one.  `kRoomy`: every ESC of the window has a colour
+  // sequence's bytes after it to look at.
   template <bool kRoomy>
-  [[gnu::always_inline]] const char* TakeWindow(ControlFinder& finder) {
-    while (finder.Left()) {
-      const char* const at = finder.Next();
-      if (!Take<kRoomy>(at)) return at;
+  [[gnu::always_inline]] bool TakeWindow(ControlMask& controls) {
+    while (controls.Left()) {
+      const char* const at = controls.Next();
+      if (!Take<kRoomy>(at)) {
+        stop_ = at;
+        return false;
+      }
     }
-    return nullptr;
+    return true;
   }
 
-  // Ends the path at `stop` (`end`, or the control it leaves): the run
-  // before it as far as it fits, the steps done or the cursor placed, the
-  // attribute stored.  Where the path stopped.
-  [[gnu::always_inline]] const char* Finish(const char* stop) {
+  // Ends the path where it stopped (the end, or the control it leaves):
+  // the run before it as far as it fits, the steps done or the cursor
+  // placed, the attribute stored.  Where the path stopped.
+  [[gnu::always_inline]] const char* Finish() {
+    const char* stop = stop_;
     std::ptrdiff_t run = stop - glyphs_;
     if (run > room_) {
       run = room_;
@@ -240,6 +228,8 @@ class TextTaker {
   // The glyphs from here on are not counted yet.
   const char* glyphs_;
   const char* const end_;
+  // Where the path stops: the end, or the control it leaves.
+  const char* stop_;
   ConsoleStep* const steps_;
   std::size_t count_ = 0;
 };
@@ -250,13 +240,20 @@ template <bool kPicture>
 const char* TakeText(const char* p, const char* end) {
   ConsoleStep steps[kPicture ? kMaxSteps : 1];
   TextTaker<kPicture> taker(p, end, steps);
-  ControlFinder finder(p, end);
-  do {
-    const char* const stop = finder.Roomy() ? taker.template TakeWindow<true>(finder)
-                                            : taker.template TakeWindow<false>(finder);
-    if (stop != nullptr) return taker.Finish(stop);
-  } while (finder.NextWindow());
-  return taker.Finish(end);
+  for (const char* window = p;;) {
+    const auto size = std::min(static_cast<std::size_t>(end - window), kMaskBytes);
+    ControlMask controls(window, size, p);
+    // A window that ends a colour sequence's span before the text's end
+    // has every ESC's sequence bytes there to look at.
+    const bool goOn = end - (window + size) >= kColourSequenceSpan - 1
+                          ? taker.template TakeWindow<true>(controls)
+                          : taker.template TakeWindow<false>(controls);
+    if (!goOn || window + size == end) break;
+    // A colour sequence may reach into the next window; none of its bytes
+    // is a control, so the next mask has nothing of it.
+    window += size;
+  }
+  return taker.Finish();
 }
 
 }  // namespace
