@@ -8,5 +8,5 @@ std::array<Entry, kWays << kPlaceBits> g_entries;
 void RememberRendition(std::uint64_t key, RenditionChange change) {
   sgr_cache_detail::Entry* const place = sgr_cache_detail::Place(key);
   place[1] = place[0];
-  place[0] = {key, change};
+  place[0] = {change, key};
 }

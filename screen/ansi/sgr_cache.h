@@ -42,9 +42,11 @@ void RememberRendition(std::uint64_t key, RenditionChange change);
 
 // The table behind the two, inline here so that a look-up costs no call.
 namespace sgr_cache_detail {
+// The change first: a look-up hands out the entry's own address, which
+// keeps the emulator's text path a few instructions shorter per sequence.
 struct Entry {
-  std::uint64_t key = 0;  // 0: nothing here
   RenditionChange change;
+  std::uint64_t key = 0;  // 0: nothing here
 };
 constexpr std::size_t kPlaceBits = 7;
 constexpr std::size_t kWays = 2;
