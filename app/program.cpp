@@ -9,8 +9,8 @@
 #include "door/startup.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
-#include "screen/console_model.h"
-#include "screen/presenter.h"
+#include "screen/console/model.h"
+#include "screen/presenter/presenter.h"
 
 int ProgramMain(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);

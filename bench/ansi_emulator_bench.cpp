@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "ansi_art.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 
 namespace {
 
@@ -61,15 +61,15 @@ std::string Picture() {
     }
   }
   p += std::to_string(CursorColumn()) + "," + std::to_string(CursorRow()) + "," +
-       std::to_string(TextAttribute) + "," + std::to_string(AnsiState.EmulatorState) + "," +
-       AnsiState.SequenceParams;
+       std::to_string(TextAttribute) + "," +
+       std::to_string(static_cast<int>(ConsoleEmulator().State())) + "," +
+       ConsoleEmulator().SequenceParams();
   return p;
 }
 
 template <typename Feed>
 std::string PictureAfter(std::string_view stream, Feed feed) {
   ConsoleResetModel();
-  AnsiResetForTest();
   feed(stream);
   return Picture();
 }
@@ -81,7 +81,6 @@ bool FeedsAgree(std::string_view stream) {
 template <void (*Feed)(std::string_view)>
 void Run(benchmark::State& state, const std::string& stream, bool keepPicture = true) {
   ConsoleResetModel();
-  AnsiResetForTest();
   ConsoleKeepPicture(keepPicture);
   for (auto _ : state) {
     Feed(stream);

@@ -1,6 +1,6 @@
 // The sysop's terminal: the bytes and writes the presenter sends for a
 // full-screen change, and what it does under a flood of output.  The
-// presenter runs on a recording sink (the test seam of presenter_link.h) as
+// presenter runs on a recording sink (the test seam of screen/presenter/link.h) as
 // it would on a terminal; a small terminal emulator replays everything it
 // sent, so the final check is made on what a terminal would show.
 //
@@ -15,14 +15,13 @@
 #include "door/records.h"
 #include "platform/clock.h"
 #include "report.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/cp437.h"
-#include "screen/presenter.h"
-#include "screen/presenter_link.h"
-#include "screen/sgr.h"
-#include "tests/screen/terminal_mirror.h"
+#include "screen/ansi/sgr.h"
+#include "screen/console/cp437.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/presenter/link.h"
+#include "screen/presenter/presenter.h"
+#include "tests/screen/presenter/terminal_mirror.h"
 
 namespace {
 
@@ -121,7 +120,6 @@ int main(int argc, char** argv) {
   const std::size_t floodMiB = std::stoul(bench::Option(argc, argv, "flood-mib", "4"));
   DoorSession.LocalMode = true;  // no line: only the local console is drawn
   ConsoleResetModel();
-  AnsiResetForTest();
   PresenterStartForTest(Sink);
 
   DrawMenu();

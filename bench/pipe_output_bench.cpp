@@ -12,8 +12,7 @@
 #include "ansi_art.h"
 #include "app/menu.h"
 #include "door/io/output.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
+#include "screen/console/model.h"
 #include "support/recording_comm.h"
 
 namespace {
@@ -21,7 +20,6 @@ namespace {
 void BM_PipeTextMenuIntoRecordingLine(benchmark::State& state) {
   RecordingComm line;
   ConsoleResetModel();
-  AnsiResetForTest();
   for (auto _ : state) {
     line.ClearSent();  // keeps the memory bounded; the counts go on
     DrawMenu();
@@ -39,7 +37,6 @@ void BM_DoorWriteArtIntoRecordingLine(benchmark::State& state) {
   static const std::string art = bench::AnsiArtStream(1 << 20);
   RecordingComm line;
   ConsoleResetModel();
-  AnsiResetForTest();
   for (auto _ : state) {
     line.ClearSent();
     std::string_view rest(art);

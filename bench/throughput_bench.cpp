@@ -31,8 +31,7 @@
 #include "comm/dispatch.h"
 #include "door/io/output.h"
 #include "report.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
+#include "screen/console/model.h"
 
 namespace {
 
@@ -103,7 +102,6 @@ double MegabytesPerSecond(std::size_t bytes, long long ns) {
 double DoorRun(const std::string& art, const std::string& wire, std::size_t repeats, bool console) {
   bench::SocketPair pair = bench::MakeLoopbackPair();
   ConsoleResetModel();
-  AnsiResetForTest();
   ConsoleKeepPicture(console);
   CommCreate(kTelnetLine);
   const Expected expected{::expected::kTelnetAnnouncements, wire, repeats};

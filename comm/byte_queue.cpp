@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cpu_bytes.h"
+
 namespace {
 
 // How far ahead of its puts the producer asks for the block's lines, and
@@ -12,19 +14,6 @@ constexpr std::size_t kAheadLines = 4;
 constexpr std::size_t kLineBytes = 64;
 // Smaller queues are not asked ahead for: their whole block is a few lines.
 constexpr std::size_t kAheadMinCapacity = 2 * kAheadBytes;
-
-// Asks for the line at `p` to be written soon.  The consumer on another
-// processor read it last, so a store to it waits for that copy to be taken
-// away; asked for early, that happens while the producer does other work.
-// Every x86-64 processor knows the instruction for it (PREFETCHW); the
-// compiler's own hint would only ask for reading there.
-inline void WantForWriting(const std::uint8_t* p) {
-#if defined(__x86_64__)
-  __asm__("prefetchw %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p, 1, 3);
-#endif
-}
 
 }  // namespace
 
@@ -59,7 +48,9 @@ std::int32_t ByteQueue::Put(const void* source, std::int32_t count) {
   if (size >= kAheadMinCapacity) {
     for (std::size_t line = 0; line < kAheadLines; ++line) {
       const std::size_t ahead = storeAt_ + kAheadBytes + line * kLineBytes;
-      WantForWriting(data_.get() + (ahead >= size ? ahead - size : ahead));
+      // The consumer on another processor read these lines last: asked
+      // for early, their copies go while the producer does other work.
+      platform::PrefetchForWriting(data_.get() + (ahead >= size ? ahead - size : ahead));
     }
   }
   stored_.store(next, std::memory_order_release);

@@ -85,7 +85,7 @@ void CommObject::SetThreadProcs(ThreadEntry, ThreadEntry) {}
 // call without a slice procedure does not spin.
 void CommObject::FlushOutput(void (*slice)()) {
   while (GetBufferStatus().sendUsed > 1 && Carrier()) {
-    platform::SleepMs(kFlushStepMs);
+    platform::WaitMs(kFlushStepMs);
     if (slice != nullptr) {
       slice();
       slice();
@@ -102,7 +102,7 @@ bool CommObject::DrainOutput(int ms) {
     if (!Carrier()) return false;
     const std::int64_t left = deadline - platform::MonotonicMs();
     if (left <= 0) return false;
-    platform::SleepMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
+    platform::WaitMs(left < kDrainStepMs ? static_cast<int>(left) : kDrainStepMs);
   }
 }
 

@@ -85,7 +85,7 @@ void QueuedComm::ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) 
   ThreadShared& s = *Shared;
   if (s.RecvBuffer.Used() < count) {
     ReceiveWanted();
-    while (s.RecvBuffer.Used() < count && Carrier()) platform::SleepMs(kReadPollMs);
+    while (s.RecvBuffer.Used() < count && Carrier()) platform::WaitMs(kReadPollMs);
   }
   bool wakeReader = false;
   {

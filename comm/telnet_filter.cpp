@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cpu_bytes.h"
+
 namespace telnet {
 
 void ReceiveFilter::Announce(std::string& out) {
@@ -218,13 +220,6 @@ void ReceiveFilter::AskNextName(std::string& answers) {
 
 namespace {
 
-// The top bit of each byte of `word` that is 255 (each byte alone: no sum
-// carries into the next byte).
-std::uint64_t IacBytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  return ((word & (kOnes * 0x7F)) + kOnes) & word & (kOnes * 0x80);
-}
-
 // One byte, doubled when it is 255.
 void EscapeByte(std::uint8_t b, std::uint8_t* out, std::size_t& w) {
   out[w++] = b;
@@ -245,7 +240,8 @@ std::size_t EscapeOutgoing(const std::uint8_t* in, std::size_t count, std::uint8
   while (i + kBlock <= count && w + 2 * kBlock <= room) {
     std::uint64_t words[kBlock / 8];
     std::memcpy(words, in + i, kBlock);
-    if ((IacBytes(words[0]) | IacBytes(words[1]) | IacBytes(words[2]) | IacBytes(words[3])) == 0) {
+    using platform::bytes8::Full;
+    if ((Full(words[0]) | Full(words[1]) | Full(words[2]) | Full(words[3])) == 0) {
       const auto* iac =
           static_cast<const std::uint8_t*>(std::memchr(in + i + kBlock, kIac, count - i - kBlock));
       const auto run = std::min(
@@ -256,7 +252,7 @@ std::size_t EscapeOutgoing(const std::uint8_t* in, std::size_t count, std::uint8
       continue;
     }
     for (const std::uint64_t word : words) {
-      if (IacBytes(word) == 0) {
+      if (Full(word) == 0) {
         std::memcpy(out + w, &word, sizeof word);
         w += sizeof word;
       } else {

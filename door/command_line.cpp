@@ -12,10 +12,10 @@
 #include "door/version.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
-#include "screen/console_paths.h"
-#include "screen/console_write.h"
-#include "screen/presenter.h"
+#include "screen/console/write.h"
+#include "screen/presenter/presenter.h"
 #include "util/local_write.h"
+#include "util/paths.h"
 #include "util/strings.h"
 
 namespace {

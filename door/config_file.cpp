@@ -8,8 +8,8 @@
 #include "door/startup_failure.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
-#include "screen/console_paths.h"
 #include "util/files.h"
+#include "util/paths.h"
 #include "util/strings.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "comm/dispatch.h"
 #include "door/records.h"
 #include "platform/process.h"
-#include "screen/console_paths.h"
-#include "screen/presenter.h"
+#include "screen/presenter/presenter.h"
+#include "util/paths.h"
 
 std::string ProgramDirectory() { return SplitPath(platform::ProgramFilePath()).dir; }
 

@@ -10,7 +10,7 @@
 #include "platform/line_object.h"
 #include "platform/serial.h"
 #include "platform/stdio_line.h"
-#include "screen/presenter.h"
+#include "screen/presenter/presenter.h"
 #include "util/strings.h"
 
 namespace {

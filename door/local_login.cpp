@@ -4,9 +4,9 @@
 #include <string>
 
 #include "door/records.h"
-#include "screen/console_keys.h"
-#include "screen/console_write.h"
-#include "screen/presenter.h"
+#include "screen/console/write.h"
+#include "screen/keys/console_keys.h"
+#include "screen/presenter/presenter.h"
 #include "util/local_write.h"
 #include "util/strings.h"
 

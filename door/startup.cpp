@@ -8,8 +8,8 @@
 #include "door/line_startup.h"
 #include "door/local_login.h"
 #include "door/records.h"
-#include "screen/console_services.h"
-#include "screen/console_write.h"
+#include "screen/console/write.h"
+#include "util/door_clock.h"
 #include "util/strings.h"
 
 void DoorStartup() {

@@ -12,8 +12,8 @@
 #include "platform/handle.h"
 #include "platform/process.h"
 #include "platform/stdio_line.h"
-#include "screen/console_write.h"
-#include "screen/presenter.h"
+#include "screen/console/write.h"
+#include "screen/presenter/presenter.h"
 #include "util/alert.h"
 #include "util/local_write.h"
 

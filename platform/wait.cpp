@@ -42,7 +42,7 @@ void WaitForWake(int ms) {
   WaitForSources(MonotonicMs() + ms, WaitSources::Wake);
 }
 
-void SleepMs(int ms) {
+void WaitMs(int ms) {
   if (g_hook != nullptr) g_hook();
   ActOnSignal();
   if (ms <= 0) return;

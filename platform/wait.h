@@ -32,11 +32,11 @@ void SetKeyboardDeadline(long long monotonicMs);
 // set, or the keyboard deadline passes. A pending signal halts the process from here.
 void WaitForInput(int ms);
 
-// Pause `ms` milliseconds (input does not end it).  A pending signal halts
+// Waits `ms` milliseconds; input does not end it.  A pending signal halts
 // the process from here.
-void SleepMs(int ms);
+void WaitMs(int ms);
 
-// SleepMs without bringing the sysop's picture up to date first (the hook
+// WaitMs without bringing the sysop's picture up to date first (the hook
 // above is not called): for the start-up's file opens, which come before
 // anything is drawn.  A pending signal halts the process from here.
 void PauseMs(int ms);

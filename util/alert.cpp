@@ -1,7 +1,7 @@
 // The five-tone alert the start-up plays after a fatal message.
 #include "util/alert.h"
 
-#include "screen/console_services.h"
+#include "screen/presenter/presenter.h"
 
 namespace {
 

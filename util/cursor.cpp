@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "screen/console_window.h"
+#include "screen/console/window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
-#include "screen/console_services.h"
+#include "util/door_clock.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/console_write.h"
-#include "screen/presenter.h"
+#include "screen/console/write.h"
+#include "screen/presenter/presenter.h"
 #include "util/strings.h"
 
 namespace {

@@ -11,9 +11,10 @@
 #include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "platform/wait.h"
-#include "screen/console_keys.h"
-#include "screen/console_services.h"
-#include "screen/presenter.h"
+#include "screen/keys/console_keys.h"
+#include "screen/keys/scan_codes.h"
+#include "screen/presenter/presenter.h"
+#include "util/door_clock.h"
 #include "util/elapsed.h"
 #include "util/local_write.h"
 
@@ -218,13 +219,13 @@ std::uint8_t DoorReadKey() {
       if (ConnectionLost()) CarrierDropExit();
       if (!DoorSession.SysopKeyHandled) {
         switch (scan) {
-          case 72: DoorSession.KeyUp = true; break;
-          case 80: DoorSession.KeyDown = true; break;
-          case 75: DoorSession.KeyLeft = true; break;
-          case 77: DoorSession.KeyRight = true; break;
-          case 71: DoorSession.KeyHome = true; break;
-          case 79: DoorSession.KeyEnd = true; break;
-          case 83: DoorSession.KeyDelete = true; break;
+          case scancode::Up: DoorSession.KeyUp = true; break;
+          case scancode::Down: DoorSession.KeyDown = true; break;
+          case scancode::Left: DoorSession.KeyLeft = true; break;
+          case scancode::Right: DoorSession.KeyRight = true; break;
+          case scancode::Home: DoorSession.KeyHome = true; break;
+          case scancode::End: DoorSession.KeyEnd = true; break;
+          case scancode::Delete: DoorSession.KeyDelete = true; break;
           default: key = scan; break;
         }
       }
@@ -263,7 +264,7 @@ bool ConnectionLost() {
 
 void CarrierDropExit() {
   LocalWritePipe("|07% |03c|11arrier |03d|11ropped, |03r|11eturning |03t|11o |03b|11bs |08...\r\n");
-  platform::SleepMs(1);
+  platform::WaitMs(1);
   NoteCallOutcome(CallOutcome::CarrierLost);
   platform::HaltProcess(exitcode::ConnectionLost);
 }

@@ -12,8 +12,8 @@
 #include "comm/dispatch.h"
 #include "door/io/pipe.h"
 #include "door/records.h"
-#include "screen/ansi.h"
-#include "screen/console_write.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/write.h"
 
 namespace {
 

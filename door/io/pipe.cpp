@@ -8,7 +8,7 @@
 
 #include "door/io/output.h"
 #include "door/records.h"
-#include "screen/console_write.h"
+#include "screen/console/write.h"
 
 namespace {
 

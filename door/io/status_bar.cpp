@@ -4,10 +4,10 @@
 
 #include "door/io/pipe.h"
 #include "door/records.h"
-#include "screen/console_services.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 #include "util/cursor.h"
+#include "util/door_clock.h"
 #include "util/elapsed.h"
 #include "util/layout.h"
 #include "util/local_write.h"

@@ -7,7 +7,8 @@
 #include "door/records.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
-#include "screen/console_services.h"
+#include "screen/keys/scan_codes.h"
+#include "util/door_clock.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ namespace {
 void HandleSysopKey(std::uint8_t scan) {
   DoorSession.SysopKeyHandled = false;
   switch (scan) {
-    case scancode::AltC:
+    case scancode::Letter('C'):
       DoorSession.SysopKeyHandled = true;
       if (!DoorSession.InChat) {
         ChatMode();
@@ -44,8 +45,8 @@ void HandleSysopKey(std::uint8_t scan) {
         DoorSession.ChatEndRequested = true;
       }
       break;
-    case scancode::AltH: HangUp();
-    case scancode::AltZ:
+    case scancode::Letter('H'): HangUp();
+    case scancode::Letter('Z'):
       if (DoorSession.StatusHelpShown) {
         DrawStatusBar();
         DoorSession.StatusHelpShown = false;
@@ -54,7 +55,7 @@ void HandleSysopKey(std::uint8_t scan) {
       }
       DoorSession.SysopKeyHandled = true;
       break;
-    case scancode::AltK:
+    case scancode::Letter('K'):
       DoorWritePipeLn(DoorSettings.KickText);
       NoteCallOutcome(CallOutcome::Kicked);
       platform::HaltProcess(exitcode::Kicked);

@@ -44,7 +44,7 @@ bool SpeakerToneOn(int hz) {
 
 bool SpeakerTone(int hz, int ms) {
   if (!SpeakerToneOn(hz)) return false;
-  SleepMs(ms);
+  WaitMs(ms);
   SpeakerToneOff();
   return true;
 }

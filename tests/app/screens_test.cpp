@@ -7,8 +7,8 @@
 
 #include "app/menu.h"
 #include "door/records.h"
-#include "screen/console_keys.h"
-#include "screen/console_write.h"
+#include "screen/console/write.h"
+#include "screen/keys/console_keys.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
 #include "support/expected_bytes.h"

@@ -16,6 +16,7 @@
 #include "door/records.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "screen/keys/scan_codes.h"
 #include "support/door_fixture.h"
 #include "support/fake_serial_port.h"
 #include "support/waiting.h"
@@ -106,7 +107,7 @@ TEST_F(SerialDoorTest, HangupWhenTheModemKeepsTheCarrierSendsHayesEscapeAndAth0)
       {
         OpenLine(false);
         platform::RegisterExitProc(DumpModemAtExit);
-        HandleSysopKey(scancode::AltH);
+        HandleSysopKey(scancode::Letter('H'));
       },
       ::testing::ExitedWithCode(0),
       "SENT\\[\\+\\+\\+ATH0\r\\] DTR-DROPS\\[2\\] CLOCK\\[12:00:04\\.00\\]");
@@ -117,7 +118,7 @@ TEST_F(SerialDoorTest, HangupWhenTheCarrierFollowsDtrSendsNoModemCommands) {
       {
         OpenLine(true);
         platform::RegisterExitProc(DumpModemAtExit);
-        HandleSysopKey(scancode::AltH);
+        HandleSysopKey(scancode::Letter('H'));
       },
       ::testing::ExitedWithCode(0), "SENT\\[\\] DTR-DROPS\\[2\\] CLOCK\\[12:00:02\\.00\\]");
 }

@@ -16,7 +16,8 @@
 #include "door/records.h"
 #include "door/startup_failure.h"
 #include "platform/process.h"
-#include "screen/presenter.h"
+#include "screen/keys/scan_codes.h"
+#include "screen/presenter/presenter.h"
 #include "support/command_line_params.h"
 #include "support/door_fixture.h"
 
@@ -168,11 +169,11 @@ TEST_F(CallLogEnding, EachEndLeavesItsOutcome) {
          platform::SetTestClock({12, 5, 30, 0});
          CheckSessionLimits();
        }},
-      {"kicked", 69, [] { HandleSysopKey(scancode::AltK); }},
+      {"kicked", 69, [] { HandleSysopKey(scancode::Letter('K')); }},
       {"hung up by the sysop", 0,
        [] {
          DoorSession.LocalMode = true;
-         HandleSysopKey(scancode::AltH);
+         HandleSysopKey(scancode::Letter('H'));
        }},
       {"carrier lost", 10, [] { CarrierDropExit(); }},
       {"start-up failed: port 7 is busy", 5,

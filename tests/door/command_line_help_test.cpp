@@ -9,9 +9,9 @@
 #include "door/records.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/presenter.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/presenter/presenter.h"
 #include "support/command_line_params.h"
 #include "support/death_text.h"
 

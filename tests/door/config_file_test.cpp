@@ -11,8 +11,8 @@
 #include "platform/exit_codes.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
 #include "support/death_text.h"
 #include "util/files.h"
 

@@ -10,8 +10,8 @@
 #include "door/records.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
 #include "support/death_text.h"
 #include "util/strings.h"
 

@@ -5,10 +5,10 @@
 
 #include "door/local_login.h"
 #include "door/records.h"
-#include "screen/console_keys.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
+#include "screen/keys/console_keys.h"
 
 namespace {
 

@@ -27,9 +27,8 @@
 #include "door/records.h"
 #include "platform/clock.h"
 #include "platform/process.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/presenter.h"
+#include "screen/console/model.h"
+#include "screen/presenter/presenter.h"
 #include "support/door_process.h"
 #include "support/expected_bytes.h"
 #include "support/figure.h"
@@ -180,7 +179,6 @@ TEST(NothingLostE2E, EveryQueuedByteReachesTheCallerInOrder) {
   auto [board, caller] = MakeLoopbackPair(0);
   DoorSession = TDoorSession{};
   ConsoleResetModel();
-  AnsiResetForTest();
   CommCreate(kTelnetLine);
   CommOpenHandle(platform::LineHandleFromNumber(board));
   ASSERT_NE(ActiveComm, nullptr);
@@ -360,7 +358,6 @@ TEST(NothingLostE2E, InactivityTextArrivesWholeBeforeTheEnd) {
         DoorSession = TDoorSession{};
         DoorSession.LineOpen = true;
         ConsoleResetModel();
-        AnsiResetForTest();
         platform::SetTestClock({12, 0, 0, 0});
         DoorSession.StartTime = platform::LocalTimeNow();
         DoorSession.LastKeyTime = platform::LocalTimeNow();

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
-#include "screen/presenter.h"
-#include "screen/presenter_link.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
+#include "screen/presenter/link.h"
+#include "screen/presenter/presenter.h"
 #include "support/door_process.h"
 
 namespace {

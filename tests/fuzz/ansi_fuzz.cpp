@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/presenter.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/presenter/presenter.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ void CheckInvariants() {
   // Column 81 is the state a corner write leaves, and only on the last row.
   Check((column >= 1 && column <= kScreenColumns) ||
         (column == kScreenColumns + 1 && row == kScreenRows));
-  Check(AnsiState.SequenceParams.size() <= 255);
-  Check(AnsiState.EmulatorState <= InSequence);
+  Check(ConsoleEmulator().SequenceParams().size() <= 255);
   Check(WindowLimit.column == kScreenColumns - 1 && WindowLimit.row == kScreenRows - 1);
 }
 
@@ -33,7 +32,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ConsoleResetModel();
-  AnsiResetForTest();
   for (std::size_t i = 0; i < size; ++i) {
     AnsiPutChar(static_cast<char>(data[i]));
     CheckInvariants();

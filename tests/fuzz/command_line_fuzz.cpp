@@ -17,7 +17,7 @@
 #include "door/config_file.h"
 #include "door/records.h"
 #include "fuzz/fuzz_check.h"
-#include "screen/presenter.h"
+#include "screen/presenter/presenter.h"
 #include "support/command_line_params.h"
 #include "util/strings.h"
 

@@ -13,8 +13,8 @@
 #include "door/door_init.h"
 #include "door/records.h"
 #include "platform/clock.h"
-#include "screen/console_model.h"
-#include "screen/presenter.h"
+#include "screen/console/model.h"
+#include "screen/presenter/presenter.h"
 #include "support/recording_comm.h"
 
 // The door's line, installed by StartDoorOnRecordingLine.

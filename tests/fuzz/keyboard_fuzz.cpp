@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "screen/cp437.h"
-#include "screen/keyboard_decoder.h"
+#include "screen/console/cp437.h"
+#include "screen/keys/keyboard_decoder.h"
 
 namespace {
 

@@ -22,8 +22,9 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_door.h"
 #include "platform/clock.h"
-#include "screen/console_keys.h"
-#include "screen/keyboard.h"
+#include "screen/keys/console_keys.h"
+#include "screen/keys/keyboard.h"
+#include "screen/keys/scan_codes.h"
 
 namespace {
 
@@ -84,17 +85,18 @@ void ChatCase(std::string keys) {
       break;
     }
     auto scan = static_cast<std::uint8_t>(keys[++i]);
-    if (scan == scancode::AltH || scan == scancode::AltK || scan == scancode::AltC) {
+    if (scan == scancode::Letter('H') || scan == scancode::Letter('K') ||
+        scan == scancode::Letter('C')) {
       scan = kUp;
       keys[i] = static_cast<char>(kUp);
     }
     const bool cursor = scan == 72 || scan == 80 || scan == 75 || scan == 77 || scan == 71 ||
                         scan == 79 || scan == 83;
-    transcript += Echo(cursor || scan == scancode::AltZ ? 0 : scan);
+    transcript += Echo(cursor || scan == scancode::Letter('Z') ? 0 : scan);
   }
   transcript += Echo(0);  // the alt-C that ends it
   KeyboardReset();
-  ConsoleInjectKeys(keys + std::string(1, '\0') + static_cast<char>(scancode::AltC));
+  ConsoleInjectKeys(keys + std::string(1, '\0') + static_cast<char>(scancode::Letter('C')));
   g_line.ClearSent();
   ChatMode();
   Check(!DoorSession.InChat);

@@ -25,7 +25,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/files.h"
-#include "screen/console_paths.h"
+#include "util/paths.h"
 
 namespace {
 

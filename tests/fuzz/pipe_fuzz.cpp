@@ -20,11 +20,10 @@
 #include "door/records.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_door.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
-#include "screen/presenter_link.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
+#include "screen/presenter/link.h"
 
 namespace {
 
@@ -161,7 +160,6 @@ Picture TakePicture() {
 
 void WriteAll(const std::vector<std::string>& texts, bool asLines, bool local) {
   ConsoleResetModel();
-  AnsiResetForTest();
   DoorSession.LocalMode = local;
   g_line.ClearSent();
   for (const std::string& t : texts) {

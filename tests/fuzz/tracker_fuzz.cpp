@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "screen/presenter.h"
+#include "screen/presenter/presenter.h"
 #include "support/ansi_feeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

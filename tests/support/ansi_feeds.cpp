@@ -1,9 +1,9 @@
 #include "support/ansi_feeds.h"
 
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/ansi/emulator.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 
 std::ostream& operator<<(std::ostream& out, const DoorView& v) {
   return out << "state " << v.state << " params '" << v.params << "' saved " << v.savedColumn << ","
@@ -13,10 +13,11 @@ std::ostream& operator<<(std::ostream& out, const DoorView& v) {
 }
 
 DoorView ViewNow() {
-  return {AnsiState.EmulatorState,
-          AnsiState.SequenceParams,
-          AnsiState.SavedColumn,
-          AnsiState.SavedRow,
+  const AnsiEmulator& emulator = ConsoleEmulator();
+  return {static_cast<int>(emulator.State()),
+          emulator.SequenceParams(),
+          emulator.SavedColumn(),
+          emulator.SavedRow(),
           TextAttribute,
           CursorColumn(),
           CursorRow(),
@@ -29,7 +30,6 @@ DoorView ViewNow() {
 FeedReplay ReplayFeed(const std::vector<std::string_view>& texts, const FeedWindow& window,
                       Feed feed, PictureTaken taken) {
   ConsoleResetModel();
-  AnsiResetForTest();
   SetWindow(window.left, window.top, window.right, window.bottom);
   const bool withPicture = feed != Feed::TextsWithoutPicture;
   ConsoleKeepPicture(withPicture);

@@ -1,10 +1,9 @@
 #include "support/console_picture.h"
 
 #include "door/records.h"
-#include "screen/ansi.h"
-#include "screen/console_model.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 
 std::string RowText(int row) {
   std::string text = ScreenRowText(row - 1);
@@ -48,6 +47,5 @@ std::ostream& operator<<(std::ostream& out, const ConsolePicture& picture) {
 
 void ResetScreenForTest() {
   ConsoleResetModel();
-  AnsiResetForTest();
   DoorSession.LocalMode = false;
 }

@@ -4,7 +4,7 @@
 #include <climits>
 #include <ostream>
 
-#include "screen/console_window.h"
+#include "screen/console/window.h"
 #include "support/console_picture.h"
 #include "util/cursor.h"
 

@@ -9,8 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
-#include "screen/console_window.h"
-#include "screen/presenter.h"
+#include "screen/console/window.h"
+#include "screen/presenter/presenter.h"
 #include "support/console_picture.h"
 #include "support/emulator.h"
 #include "util/files.h"

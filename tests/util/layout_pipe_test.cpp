@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "screen/console_model.h"
-#include "screen/console_window.h"
+#include "screen/console/model.h"
+#include "screen/console/window.h"
 #include "util/layout.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 #include "support/console_picture.h"
 #include "support/recording_comm.h"
 #include "util/local_write.h"

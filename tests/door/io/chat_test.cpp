@@ -8,7 +8,7 @@
 #include "door/io/input.h"
 #include "door/io/status_bar.h"
 #include "door/records.h"
-#include "screen/console_keys.h"
+#include "screen/keys/console_keys.h"
 #include "support/console_picture.h"
 #include "support/door_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/wait.h"
-#include "screen/console_keys.h"
+#include "screen/keys/console_keys.h"
 #include "support/console_picture.h"
 #include "support/death_text.h"
 #include "support/door_fixture.h"

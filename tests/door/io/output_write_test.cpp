@@ -7,8 +7,8 @@
 
 #include "door/io/output.h"
 #include "door/records.h"
-#include "screen/console_window.h"
-#include "screen/console_write.h"
+#include "screen/console/window.h"
+#include "screen/console/write.h"
 #include "support/console_picture.h"
 #include "support/recording_comm.h"
 

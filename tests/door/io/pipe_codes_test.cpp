@@ -9,7 +9,7 @@
 
 #include "door/io/pipe.h"
 #include "door/records.h"
-#include "screen/console_write.h"
+#include "screen/console/write.h"
 #include "support/console_picture.h"
 #include "support/recording_comm.h"
 

@@ -9,7 +9,8 @@
 #include "door/io/status_bar.h"
 #include "door/records.h"
 #include "platform/clock.h"
-#include "screen/console_keys.h"
+#include "screen/keys/console_keys.h"
+#include "screen/keys/scan_codes.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -65,14 +66,14 @@ TEST_F(SysopKeyTest, AltZSwapsBarAndHelpAndIsConsumed) {
   ConsoleInjectKeys(std::string("\0,", 2) + "k");
   EXPECT_EQ(DoorReadKey(), 'k');
   EXPECT_TRUE(DoorSession.StatusHelpShown);
-  HandleSysopKey(scancode::AltZ);
+  HandleSysopKey(scancode::Letter('Z'));
   EXPECT_TRUE(DoorSession.SysopKeyHandled);
   EXPECT_FALSE(DoorSession.StatusHelpShown);
 }
 
 TEST_F(SysopKeyTest, AltZWithBarDisabledIsConsumedButChangesNothing) {
   DoorSettings.StatusBarEnabled = false;
-  HandleSysopKey(scancode::AltZ);
+  HandleSysopKey(scancode::Letter('Z'));
   EXPECT_TRUE(DoorSession.SysopKeyHandled);
   EXPECT_FALSE(DoorSession.StatusHelpShown);
 }
