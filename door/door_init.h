@@ -10,7 +10,8 @@ void DoorInit();
 // Gives DoorSettings its defaults and clears the two session flags DoorInit
 // clears (StatusHelpShown, LineOpen).
 void StoreDoorDefaults();
-// The directory of the program file, ending in "/".
+// The directory of the program file, ending in its separator ("/", or "\\"
+// on Windows).
 std::string ProgramDirectory();
 // Runs once at every end of the process: waits up to kExitDrainMs for what
 // is still queued to reach a caller who is still connected, closes a line

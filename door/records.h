@@ -79,8 +79,8 @@ struct TDoorSettings {
   std::string InactivityText;
   std::int32_t InactivityMinutes = 0;
   std::string KickText;
-  std::string ProgramDir;  // ends in "/"; whole path kept
-  std::string StartDir;    // ends in "/"; whole path kept
+  std::string ProgramDir;  // ends in a separator; whole path kept
+  std::string StartDir;    // ends in a separator; whole path kept
   std::string SysopName;
   std::string BbsName;
   std::uint8_t DropType = DropNone;
