@@ -64,6 +64,8 @@ class CommObject {
   // (SetLine); true when the port opened.
   virtual bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
                         std::uint8_t stopBits);
+  // Opens port `port` (1 is the first) and starts the threads; true when
+  // the port opened, InitFailed telling whether the line started.
   virtual bool OpenPortNumber(std::uint8_t port) = 0;
   // Without a modem: no line status, and modem status 8 with the carrier
   // bit (kStatusCarrier) while the carrier holds.
