@@ -110,7 +110,7 @@ class CommObject {
                            std::int32_t extra);
   // Takes up to `count` received bytes into `buffer`; `got` gets how many.
   virtual void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) = 0;
-  // Drop what is queued to send (PurgeOutput) or what was received and not
+  // Drops what is queued to send (PurgeOutput) or what was received and not
   // yet taken (PurgeInput).
   virtual void PurgeOutput() = 0;
   virtual void PurgeInput() = 0;

@@ -7,8 +7,8 @@
 // DoorExit.  A program directory that cannot be entered ends the process
 // with the system's error code: the configuration lives there.
 void DoorInit();
-// Gives DoorSettings its defaults and clears the two session flags DoorInit
-// clears (StatusHelpShown, LineOpen).
+// Gives DoorSettings its defaults and clears two session flags,
+// StatusHelpShown and LineOpen.
 void StoreDoorDefaults();
 // The directory of the program file, ending in its separator ("/", or "\\"
 // on Windows).

@@ -20,10 +20,11 @@ enum DropFileType : std::uint8_t {
 
 // The capacities of the records' texts: a longer value that a file or the
 // sysop gives (the caller's fields, the sysop's and the board's names, the
-// board's software) is cut to its field's (StoreText).  The program's own
-// texts (its names, the limits' texts) are kept as the program sets them,
-// and DropFilePath keeps the whole path up to kPathCapacity
-// (door/config_file.h), for a directory cut short names another one.
+// board's software) is cut to its field's capacity (StoreText).  The
+// program's own texts (its names, the limits' texts) are kept as the
+// program sets them, and DropFilePath keeps the whole path up to
+// kPathCapacity (door/config_file.h), for a directory cut short names
+// another one.
 namespace cap {
 constexpr std::size_t ConfigFileName = 20;
 constexpr std::size_t DoorName = 30;

@@ -17,7 +17,7 @@ bool IsNumberText(std::string_view text);
 std::string RepeatChar(char ch, int count);
 // `text` with a to z upper-cased; every other byte stays.
 std::string ToUpperText(std::string_view text);
-// No character of `text` is other than 0 to 9 (so "" too).
+// True when every character of `text` is 0 to 9 (so for "" too).
 bool IsAllDigits(std::string_view text);
 // `text` without the spaces at either end (tabs stay).
 std::string TrimSpaces(std::string_view text);
