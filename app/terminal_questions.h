@@ -11,10 +11,11 @@
 constexpr int kQuestionMs = 1000;
 constexpr int kReportMs = 5000;
 
-// Asks every question, in this order: a cursor position report; then, only
-// if one came, the screen size, whether a clear homes the cursor, the wrap
-// at the last column and the character set; the primary and secondary
-// device attributes; the terminal's name; and on a telnet line the
-// client's terminal type and window size.  In local mode nothing is asked.
-// A lost connection ends the door from here, as a key's wait would.
+// Returns what came of each question, asked in this order: a cursor
+// position report; then, only if one came, the screen size, whether a clear
+// homes the cursor, the wrap at the last column and the character set; the
+// primary and secondary device attributes; the terminal's name; and on a
+// telnet line the client's terminal type and window size.  In local mode
+// nothing is asked.  A lost connection ends the door from here, as a key's
+// wait would.
 TerminalFindings AskTerminalQuestions();

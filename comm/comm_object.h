@@ -57,11 +57,15 @@ class CommObject {
   // the first cause for a message that says what is wrong.
   int OpenErrorCode = 0;
 
+  // Takes over the line the board handed over and starts the threads;
+  // InitFailed tells whether the line started.
   virtual void OpenHandle(CommHandle handle) = 0;
   // Opens the port by number (OpenPortNumber), then sets its line
   // (SetLine); true when the port opened.
   virtual bool OpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,
                         std::uint8_t stopBits);
+  // Opens port `port` (1 is the first) and starts the threads; true when
+  // the port opened, InitFailed telling whether the line started.
   virtual bool OpenPortNumber(std::uint8_t port) = 0;
   // Without a modem: no line status, and modem status 8 with the carrier
   // bit (kStatusCarrier) while the carrier holds.
@@ -77,7 +81,10 @@ class CommObject {
   // Without a modem, dropping DTR hangs up: the line is closed; raising it
   // does nothing.
   virtual void SetDtr(bool on);
+  // True when a received byte waits to be taken.
   virtual bool CharAvailable() = 0;
+  // True while the caller is connected: the modem's carrier, or the
+  // connection.
   virtual bool Carrier() = 0;
   // The send queue has room for `count` bytes.
   virtual bool CanSend(std::int32_t count);
@@ -85,21 +92,37 @@ class CommObject {
   virtual char GetChar();
   // One byte by SendBlock; true when it was queued.
   virtual bool SendChar(char c);
+  // "" on every line.
   virtual std::string QueryText();
+  // The line's handle (the socket, the port, standard input); none while no
+  // line is open.
   virtual CommHandle GetHandle() = 0;
+  // The opposite of InitFailed.
   virtual bool InitSucceeded();
+  // Stops the threads and ends the line; the carrier is gone afterwards.
+  // Each driver says what it closes and what it leaves to the board.
   virtual void Close() = 0;
+  // Queues up to `count` bytes for the caller; `sent` gets how many were
+  // queued (none while the threads are stopped).
   virtual void SendBlock(const char* buffer, std::int32_t count, std::int32_t& sent) = 0;
   // SendBlock; `extra` is not used.
   virtual void SendBlockEx(const char* buffer, std::int32_t count, std::int32_t& sent,
                            std::int32_t extra);
+  // Takes up to `count` received bytes into `buffer`; `got` gets how many.
   virtual void ReadBlock(char* buffer, std::int32_t count, std::int32_t& got) = 0;
+  // Drops what is queued to send (PurgeOutput) or what was received and not
+  // yet taken (PurgeInput).
   virtual void PurgeOutput() = 0;
   virtual void PurgeInput() = 0;
   // true: Close; false: StopThreads, the line left open.
   virtual void PauseCom(bool closeLine);
+  // Starts the line again after PauseCom; InitFailed tells how it went.
   virtual void ResumeCom(bool reopen) = 0;
+  // Waits, while the carrier holds, until at most one byte is still queued
+  // (the writer sends that one on its own), calling `slice` twice a pass
+  // when one is given.
   virtual void FlushOutput(void (*slice)());
+  // Sends the first kCommTextCapacity characters of `text` (SendBlock).
   virtual void SendString(const std::string& text);
   // Without a port there is no flow control to set.
   virtual void SetFlowControl(bool softwareOut, bool softwareIn, bool hardware);
@@ -107,22 +130,21 @@ class CommObject {
   // none.
   virtual void SetThreadProcs(ThreadEntry reader, ThreadEntry writer);
 
-  // Not a slot: stops the line's threads and leaves the line open
-  // (PauseCom(false)); a line without threads has none to stop.
+  // Stops the line's threads and leaves the line open (PauseCom(false)); a
+  // line without threads has none to stop.  Not a slot.
   virtual void StopThreads() {}
 
-  // Not a slot: waits up to `ms` while the carrier holds for everything
-  // queued to leave (OutputPending).  True when it all left.  The exit path
-  // calls it so nothing the door queued is lost at the end.
+  // Waits up to `ms`, while the carrier holds, for everything queued to
+  // leave (OutputPending); true when it all left.  The exit path calls it
+  // so nothing the door queued is lost at the end.  Not a slot.
   bool DrainOutput(int ms);
 
-  // Not slots: the caller's client asked about its terminal through the
-  // line's own protocol (telnet's TERMINAL-TYPE and NAWS), for the
-  // terminal report.  AskClientTerminal sends the questions and returns
-  // false, asking nothing, on a line without such a protocol; the client's
+  // Asks the caller's client about its terminal through the line's own
+  // protocol (telnet's TERMINAL-TYPE and NAWS), for the terminal report;
+  // false, asking nothing, on a line without such a protocol.  The client's
   // answers come in on the line's own thread, and ClientTerminalTold is
   // what has come so far; EndClientQuestions turns off again what was
-  // turned on for them.
+  // turned on for them.  Not slots.
   virtual bool AskClientTerminal();
   virtual TerminalTold ClientTerminalTold();
   virtual void EndClientQuestions();

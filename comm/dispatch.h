@@ -1,6 +1,8 @@
 #pragma once
 // The one comm object the door uses, and the plain procedures through which
-// the door reaches it.
+// the door reaches it.  With no object (local mode, a kind that makes none)
+// every procedure is safe: no carrier, nothing available, nothing sent, and
+// CommGetChar gives 0.
 #include <cstdint>
 
 #include "comm/comm_object.h"
@@ -10,9 +12,12 @@
 extern CommObject* ActiveComm;       // none until CommCreate
 extern std::int32_t ActiveCommType;  // a line kind (line_kind.h)
 
+// Forgets the active object: none until CommCreate.
 void CommUnitInit();
 // kSerialLine makes a SerialComm, kTelnetLine a TelnetComm, kStdioLine a
-// StdioComm; any other kind makes no object (ActiveComm stays none).
+// StdioComm, whose threads will run the entries of thread_entry.h; any
+// other kind makes no object (ActiveComm stays none).  An object made
+// before is freed first.
 void CommCreate(std::int32_t kind);
 void CommOpenHandle(CommHandle handle);
 bool CommOpenPort(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits, char parity,

@@ -98,8 +98,10 @@ class QueuedComm : public CommObject {
   // not be made (what was made stays until StopThreads) or when the
   // threads are already running.
   bool StartThreads();
-  // Asks the threads to finish, waits for them and releases everything
-  // StartThreads made.  Harmless when nothing is running.
+  // Asks the threads to finish, waits up to kStopWaitMs for each and
+  // releases everything StartThreads made.  A thread that does not finish
+  // in time is let go of, and what it shares is left to it (ThreadShared).
+  // Harmless when nothing is running.
   void StopThreads() override;
 
   // The reader thread's body: the driver's wait on the line, then what it

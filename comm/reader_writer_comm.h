@@ -24,11 +24,13 @@ class ReaderWriterComm : public QueuedComm {
   // The connection holds.
   bool Carrier() override;
 
-  // Bytes move from SendBuffer into the staging block (the queue's scratch
-  // block, the writer's alone) and leave it through as many writes as the
-  // line takes; a short write keeps the unsent tail, so nothing staged is
-  // ever sent twice or split differently.  A write that fails for good ends
-  // the writing (SendBroken) and the connection.
+  // The writer thread's body: sends what the door queues, pass after pass
+  // until the stop, and ends by setting WriterDone.  Bytes move from
+  // SendBuffer into the staging block (the queue's scratch block, the
+  // writer's alone) and leave it through as many writes as the line takes;
+  // a short write keeps the unsent tail, so nothing staged is ever sent
+  // twice or split differently.  A write that fails for good ends the
+  // writing (SendBroken) and the connection.
   void WriterLoop(ThreadShared& s) override;
 
  protected:

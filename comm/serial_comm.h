@@ -25,7 +25,13 @@ class SerialComm : public QueuedComm {
   explicit SerialComm(std::unique_ptr<platform::SerialPort> port);
   ~SerialComm() override;
 
+  // Takes over the port the board left open.  A handle that is no serial
+  // line is kept (GetHandle reports it) but never read or written, and the
+  // line has failed to start (InitFailed).
   void OpenHandle(CommHandle handle) override;
+  // A port that does not open leaves "Unable to open communications port"
+  // in ErrorText and the system's reason in OpenErrorCode (0 for a number
+  // that names no port).
   bool OpenPortNumber(std::uint8_t port) override;
   // The low four bits of `modemStatus` are kept, the rest are the modem's
   // lines; `lineStatus` is left as it is.

@@ -39,8 +39,8 @@ class TelnetComm : public ReaderWriterComm {
   ~TelnetComm() override;
 
   void OpenHandle(CommHandle handle) override;
-  // ReadPending only asks the reader to try a receive on its next pass; it
-  // costs no system call.
+  // The connection holds.  Each look also asks the reader to try a receive
+  // on its next pass (ReadPending), which costs no system call.
   bool Carrier() override;
   CommHandle GetHandle() override;
   void Close() override;

@@ -11,4 +11,5 @@
 // once.
 void ReaderThreadEntry(void* shared);
 // Runs the writer loop of the line whose ThreadShared `shared` points to.
+// Without one the thread ends at once.
 void WriterThreadEntry(void* shared);

@@ -34,6 +34,7 @@ void CallLogInit();
 // name counts from the current directory, the door's own folder.  /G
 // without a name names no log.
 void TakeCallLogOption();
+// Whether a log is named, and its whole path ("" for none).
 bool CallLogNamed();
 const std::string& CallLogPath();
 
@@ -57,5 +58,7 @@ std::string CallLogLine(const CallLogEntry& entry);
 // The line kind of this call from the door's records and the command line.
 std::string CallLineKind();
 
-// The exit procedure: the line of this call, appended to the log.
+// Appends this call's line to the log: the exit procedure CallLogInit
+// registers.  Writes nothing without a log or after the command-line help
+// (no call); a failed write is one message on standard error.
 void WriteCallLog();

@@ -47,9 +47,9 @@ bool StdioOptionGiven();
 [[noreturn]] void ShowCommandLineHelp();
 
 // True when one of the parameters looked at is /V (or -V, /VERSION,
-// --version), with no help option before it.  The door then only tells its version: it is asked
-// before anything else, so that it needs no configuration file and leaves
-// the terminal alone.
+// --version), with no help option before it.  The door then only tells its
+// version: it is asked before anything else, so that it needs no
+// configuration file and leaves the terminal alone.
 bool VersionRequested();
 
 // Writes "ansi <version>" and a line end to standard output and ends the

@@ -42,16 +42,18 @@ struct ConfigParse {
   std::uint8_t dropType = 0;  // 1-4 when fault is None
 };
 
-// The rules of the file without side effects: text in, lines or a fault out.
+// Returns the file's lines, or the fault that refuses them; no side
+// effects, so the rules can be tried on any text.
 ConfigParse ParseConfigText(TextFile& file);
 
-// Store a fault-free parse in DoorSettings: DropType, DropFilePath,
+// Stores a fault-free parse in DoorSettings: DropType, DropFilePath,
 // SysopName (first 30), BbsName (first 40).
 void StoreConfig(const ConfigParse& parsed);
 
-// Reads DoorSettings.ConfigFileName from the current directory and stores
-// its fields.  Does not return when the file is missing (exit code 1), too
-// short or names a bad drop-file kind (exit code 2); each ending shows its
-// message on the local console and plays the alert tune first.  Returns the
-// four line texts.
+// Returns the four line texts of DoorSettings.ConfigFileName, read from the
+// current directory, once its fields are stored.  Does not return when the
+// file is missing or no plain file (exit code 1), too short, too large or
+// names a bad drop-file kind (exit code 2), or cannot be read (exit
+// code 3): each ending shows its message on the local console and plays the
+// alert tune (StartupFailure).
 ConfigLines ReadConfigFile();

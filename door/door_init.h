@@ -2,16 +2,22 @@
 // The door's initialisation and its exit procedure.
 #include <string>
 
-// Defaults for the three records, the program and start directories, and
-// a change into the program's own directory.  Registers DoorExit.
+// Gives the three records their defaults, notes the program and start
+// directories, changes into the program's own directory and registers
+// DoorExit.  A program directory that cannot be entered ends the process
+// with the system's error code: the configuration lives there.
 void DoorInit();
-// The defaults of DoorSettings (and the two session flags DoorInit clears).
+// Gives DoorSettings its defaults and clears two session flags,
+// StatusHelpShown and LineOpen.
 void StoreDoorDefaults();
-// The directory of the program file, ending in "/".
+// The directory of the program file, ending in its separator ("/", or "\\"
+// on Windows).
 std::string ProgramDirectory();
-// Runs once at every end of the process: sends what is still queued for the
-// caller, closes a line the door opened itself, returns to the start
-// directory.
+// Runs once at every end of the process: waits up to kExitDrainMs for what
+// is still queued to reach a caller who is still connected, closes a line
+// the door opened itself (a line the board handed over only has its threads
+// stopped), returns to the start directory.  A start directory that cannot
+// be entered again becomes the exit code (the system's error code).
 void DoorExit();
 
 // How long the end of the process waits for queued output to reach a caller

@@ -27,8 +27,9 @@ void ParseQuarn(TextFile& file);
 void ParseDorinfo(TextFile& file);
 void ParseDoorSys(TextFile& file);
 DropFault ParseDoor32(TextFile& file);
-// Dispatch on the kind; a kind outside 1-4 reads nothing.  A file with no
-// line at all is not read.
+// Reads `file` into the records by the rules of `kind`.  Returns NoLines,
+// reading nothing, for a file with no line at all, and door32.sys's own
+// fault; a kind outside 1-4 reads nothing.
 DropFault ParseDropFile(int kind, TextFile& file);
 
 // A number line of a drop file: TextToNumber of the line, blanks and tabs

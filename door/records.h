@@ -1,8 +1,8 @@
 #pragma once
 // The door's three global records.  They live for the whole process, start
 // zero-filled, get their defaults from DoorInit and are filled by start-up.
-// Texts are CP437 byte strings with a fixed capacity: storing a longer value
-// keeps its first characters (StoreText).
+// Texts are CP437 byte strings; a field with a capacity (cap) keeps the
+// first characters of a longer value (StoreText).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +18,13 @@ enum DropFileType : std::uint8_t {
   DropDoor32 = 4,
 };
 
-// Text capacities of the record fields.
+// The capacities of the records' texts: a longer value that a file or the
+// sysop gives (the caller's fields, the sysop's and the board's names, the
+// board's software) is cut to its field's capacity (StoreText).  The
+// program's own texts (its names, the limits' texts) are kept as the
+// program sets them, and DropFilePath keeps the whole path up to
+// kPathCapacity (door/config_file.h), for a directory cut short names
+// another one.
 namespace cap {
 constexpr std::size_t ConfigFileName = 20;
 constexpr std::size_t DoorName = 30;
@@ -55,6 +61,9 @@ enum class CallOutcome : std::uint8_t {
   StartupFailed,  // the door could not start; OutcomeDetail says why
 };
 
+// What the door is and how it runs: the program's names and colours, the
+// defaults DoorInit gives, the configuration's fields and the command
+// line's.
 struct TDoorSettings {
   std::string ConfigFileName;
   std::string DoorName;
@@ -71,8 +80,8 @@ struct TDoorSettings {
   std::string InactivityText;
   std::int32_t InactivityMinutes = 0;
   std::string KickText;
-  std::string ProgramDir;  // ends in "/"; whole path kept
-  std::string StartDir;    // ends in "/"; whole path kept
+  std::string ProgramDir;  // ends in a separator; whole path kept
+  std::string StartDir;    // ends in a separator; whole path kept
   std::string SysopName;
   std::string BbsName;
   std::uint8_t DropType = DropNone;
@@ -80,6 +89,7 @@ struct TDoorSettings {
   std::string BbsSoftware;
 };
 
+// Who the caller is: from the drop file, or the local login.
 struct TCallerInfo {
   std::int32_t UserRecord = 0;
   std::string UserName;
@@ -91,6 +101,8 @@ struct TCallerInfo {
   std::string BirthDate;
 };
 
+// This call as it runs: how the caller is connected, the clocks, the last
+// key and its flags, the sysop's requests, how the call ends.
 struct TDoorSession {
   bool LocalMode = false;
   bool LocalRequested = false;
@@ -134,8 +146,8 @@ inline void NoteCallOutcome(CallOutcome outcome) { DoorSession.Outcome = outcome
 // Adds a short summary of something the call found (a feature's report) to
 // the call's record; the call log line carries it after the outcome, as
 // "; <summary>".  Control characters become blanks; each summary is cut to
-// kCallSummaryLength characters and the record keeps at most
-// kCallSummariesLength in all.
+// kCallSummaryLength characters, and one that would take the record past
+// kCallSummariesLength in all is dropped.
 void AddCallSummary(std::string_view summary);
 constexpr std::size_t kCallSummaryLength = 200;
 constexpr std::size_t kCallSummariesLength = 1000;

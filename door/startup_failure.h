@@ -14,10 +14,12 @@
 
 #include "util/files.h"
 
-// `message`: the pipe-coloured text, ending in "\r\n" ("|07% |03u|11nable to
-// find ...").  `detail`: plain text without a line end, shown as it stands
-// on a line of its own ("handle 99 on line 2 of door32.sys is not an open
-// socket"); "" when the message says it all.  Does not return.
+// Ends the process with exit code `code` after saying why, as above; the
+// call's outcome is StartupFailed, worded by FailureWhat.  `message`: the
+// pipe-coloured text, ending in "\r\n" ("|07% |03u|11nable to find ...").
+// `detail`: plain text without a line end, shown as it stands on a line of
+// its own ("handle 99 on line 2 of door32.sys is not an open socket"); ""
+// when the message says it all.
 [[noreturn]] void StartupFailure(std::string_view message, std::string_view detail, int code);
 
 // From here on the caller's line is standard input/output even without /S:
@@ -31,11 +33,12 @@ std::string FailureWhat(std::string_view message, std::string_view detail);
 // A configuration or drop file that is there but cannot be read.
 inline constexpr std::string_view kFileAccessErrorText = "Error accessing file!\r\n";
 
-// How a configuration or drop file that is there but cannot be taken is
-// refused: as the file's own missing-file message (with its code) when it
-// is no plain file, with `tooLarge` (and its code) when it is past the read
-// cap; a directory, or a file that stayed unopenable, as "Error accessing
-// file!" (exit code 3).  `shown` is the file as the sysop should read it.
+// Ends the start-up, refusing a configuration or drop file that is there
+// but cannot be taken: as the file's own missing-file message (with its
+// code) when it is no plain file, with `tooLarge` (and its code) when it is
+// past the read cap; a directory, or a file that stayed unopenable, as
+// "Error accessing file!" (exit code 3).  `shown` is the file as the sysop
+// should read it.
 struct FileRefusal {
   std::string_view notPlain;
   int notPlainCode;

@@ -3,4 +3,6 @@
 // the build was configured.
 #include <string_view>
 
+// The release (or commit) the door was built from; "unknown" when the build
+// named none.
 std::string_view DoorVersion();

@@ -44,8 +44,9 @@ struct CellConsoleCursor {
 
 // Starts a picture on the console's window as it is now: the window, and
 // whatever the last picture left outside it, blanked in the console's own
-// colours; the window's top left the place the picture is drawn from.  For the first picture and
-// after every change of the window's size (terminal.h tells its size).
+// colours; the window's top left the place the picture is drawn from.  For
+// the first picture and after every change of the window's size (terminal.h
+// tells its size).
 void CellConsoleStartPicture();
 
 // Draws `columns` x `rows` cells (row by row) at the top left of the
@@ -61,8 +62,8 @@ bool CellConsoleReadKeys(std::vector<ConsoleKey>& keys);
 // Ready while keys (or other console input) wait: for the main thread's wait.
 WaitHandle CellConsoleInputWaitable();
 
-// The console's modes and cursor shape as they were, the picture left
-// standing; the cursor at the start of row `promptRow0` of the picture
+// Puts the console's modes and cursor shape back as they were, the picture
+// left standing; the cursor at the start of row `promptRow0` of the picture
 // (0-based from its top), after row `removeRow0` (when 0 or more) has been
 // taken out, the rows below it moving up one.  A `promptRow0` past the
 // window's last row scrolls the console by a line.  Nothing when the

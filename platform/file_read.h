@@ -8,8 +8,10 @@
 
 namespace platform {
 
-// `out` holds what was read (at most `maxBytes` + 1 bytes); `failed`, a
-// read that failed.  Empties `out` unless the whole file is there.
+// The outcome of a read of a regular file: NotOpened when it `failed` (to
+// be tried again), TooLarge when `out` holds more than `maxBytes`, else
+// Read.  `out` holds what was read (at most `maxBytes` + 1 bytes) and is
+// emptied unless the whole file is there.
 FileRead EndOfRead(bool failed, std::string& out, std::size_t maxBytes);
 
 }  // namespace platform

@@ -17,6 +17,7 @@ enum class LineObject {
   Other,           // open, but none of these: a file, a pipe, a console
 };
 
+// What `line` is; NotOpen for no handle at all.
 LineObject LineObjectOf(LineHandle line);
 
 }  // namespace platform

@@ -13,12 +13,15 @@ void SetCommandLine(int argc, char** argv);
 // Parameters 1..n (the program name excluded).
 const std::vector<std::string>& CommandLineParams();
 
-// Full path of the running program file (/proc/self/exe).
+// Full path of the running program file (on Linux /proc/self/exe, on
+// Windows the module's file name); "" when the system does not tell.
 std::string ProgramFilePath();
 
-// Current directory, ending in "/".
+// The current directory, ending in a path separator ("/" on POSIX, "\\" on
+// Windows); "" when the system does not tell.
 std::string CurrentDirectory();
-// Change the current directory; on failure returns false and sets *err to errno.
+// Changes the current directory; on failure returns false with *err (when
+// given) the platform's code (errno, or the Win32 code).
 bool ChangeDirectory(const std::string& path, int* err);
 
 // Exit procedures run once, most recently registered first, on every end of
@@ -40,7 +43,8 @@ void RegisterExitProc(ExitProc proc);
 // True once HaltProcess has begun running the exit procedures.
 bool ProcessIsHalting();
 
-// The exit code HaltProcess will end with; an exit procedure may replace it.
+// Makes `code` the exit code HaltProcess will end with; an exit procedure
+// may replace it.
 void SetExitCode(int code);
 // The exit code in force: once the exit procedures run, the one the
 // process will end with (as far as the procedures that ran have set it).
@@ -70,9 +74,11 @@ std::string SignalName(int signal);
 // console event that stands for it, "CTRL_C_EVENT"); "" when none is.
 std::string PendingSignalName();
 
-// Write text to standard error, whole, unbuffered.
+// Writes `text` to standard error, whole and unbuffered; gives up silently
+// when standard error takes no more.
 void WriteStdErr(const std::string& text);
-// Standard error is a terminal (a person reads it as it is written).
+// True when standard error is a terminal (a person reads it as it is
+// written).
 bool StdErrIsTerminal();
 // Standard error is the very object `object` is (the same terminal, socket
 // or pipe): what goes there reaches whoever reads that object.  False when

@@ -28,6 +28,7 @@ struct StdioEnd {
   StreamHandle stream;
   bool socket = false;  // send/recv with per-call flags instead of read/write
 };
+// `stream` as an end of the line: whether it is a socket is told once here.
 StdioEnd StdioEndOf(StreamHandle stream);
 
 // One read of up to `count` bytes; 0 bytes moved: the input is at its end.

@@ -28,8 +28,9 @@ void SetKeyboardWaitable(WaitHandle keyboard);
 // never lasts past it.  -1 for none.  MonotonicMs() time.
 void SetKeyboardDeadline(long long monotonicMs);
 
-// Wait up to `ms` milliseconds, returning early when the keyboard is ready, the input wake event is
-// set, or the keyboard deadline passes. A pending signal halts the process from here.
+// Waits up to `ms` milliseconds, returning early when the keyboard is
+// ready, the input wake event is set, or the keyboard deadline passes.  A
+// pending signal halts the process from here.
 void WaitForInput(int ms);
 
 // Waits `ms` milliseconds; input does not end it.  A pending signal halts

@@ -6,6 +6,8 @@
 
 #include "platform/files.h"
 
+// Whether `path` names an entry, its letter case forgiven per component (a
+// directory counts too); no directory list is searched.
 bool FileIsPresent(const std::string& path);
 
 // `path` as a whole path: a relative one is taken from the current
@@ -48,7 +50,7 @@ struct GuardedFile {
   platform::FileType type = platform::FileType::Missing;  // what the path names
 };
 
-// Open `path` read-only and shared and read it: a regular file only,
+// Reads `path` whole, opened read-only and shared: a regular file only,
 // opened without waiting on anything; while the system refuses the open
 // (the board holds the file), 5000 attempts 1 ms apart.  Shows nothing: the
 // caller words the fault.

@@ -13,6 +13,6 @@ PathParts SplitPath(const std::string& path);
 // path that ends in either separator ("/" or "\\") is left alone, an empty
 // one becomes the separator.
 std::string WithDirectorySeparator(std::string dir);
-// `name` if such an entry exists, else the first match in the ";"-separated
-// directories, else "".
+// `name` as it is spelt on disk if such an entry exists, else the first
+// match in the ";"-separated directories, else "" (also for an empty name).
 std::string SearchFile(const std::string& name, const std::string& dirs);

@@ -4,7 +4,9 @@
 // (scancode::Letter, screen/keys/scan_codes.h).
 #include <cstdint>
 
-// Acts on `scan`, the code after a local 0, when it is Alt-C (chat),
-// Alt-H (hang up), Alt-K (kick) or Alt-Z (help); reports through
-// DoorSession.SysopKeyHandled.  Alt-H and Alt-K end the process.
+// Acts on `scan`, the code after a local 0, when it is one of the sysop's
+// keys, and says so in DoorSession.SysopKeyHandled: Alt-C starts chat (or
+// ends it, in chat), Alt-Z shows the help line in the status bar's place
+// (or the bar again).  Alt-H hangs up and Alt-K sends the caller back: both
+// end the process.
 void HandleSysopKey(std::uint8_t scan);

@@ -7,9 +7,10 @@
 // differ in the red and blue bits (PC 1 blue is ANSI 4, PC 4 red is ANSI 1).
 int PcToAnsiColour(int pc);
 
-// Append the SGR sequence that changes the terminal from attribute `from`
-// to `to`, naming only what differs: foreground 30-37 (dark) or 90-97
-// (bright), background 40-47, blink 5 (on) or 25 (off).  `from` < 0 means
-// the terminal's colours are unknown: the sequence then resets first and
-// names everything.  Appends nothing when `from` == `to`.
+// Appends the SGR sequence that changes the terminal from attribute `from`
+// to `to`, naming only what differs: foreground 30-37 (dark, after a 22
+// when it was bright) or 90-97 (bright), background 40-47, blink 5 (on) or
+// 25 (off).  `from` < 0 means the terminal's colours are unknown: the
+// sequence then resets first and names everything.  Appends nothing when
+// `from` == `to`.
 void AppendSgrChange(std::string& out, int from, std::uint8_t to);

@@ -25,8 +25,10 @@ bool ConsoleKeepsPicture();
 class AnsiEmulator;
 AnsiEmulator& ConsoleEmulator();
 
+// The cell at 0-based screen coordinates; a blank in attribute 7 outside
+// the screen.
 ConsoleCell ScreenCell(int column0, int row0);
-// Text of one screen row (0-based), 80 CP437 bytes.
+// Text of one screen row (0-based), 80 CP437 bytes; "" outside the screen.
 std::string ScreenRowText(int row0);
 // Back to the start state: blank screen in attribute 7, full window,
 // cursor home, visible, picture kept, the emulator at its start, no keys.

@@ -17,14 +17,18 @@ struct WindowCorner {
 };
 extern WindowCorner WindowLimit;
 
-void SetWindow(int left, int top, int right, int bottom);  // 1-based screen coords
+// Confines output to the window from (left, top) to (right, bottom),
+// 1-based screen coordinates, and puts the cursor at its top left.  Ignored
+// when the window would leave the screen or be empty.
+void SetWindow(int left, int top, int right, int bottom);
 void MoveCursor(int column, int row);  // 1-based in the window; ignored when 0 or outside
 int CursorColumn();                    // 1-based in the window
 int CursorRow();
 int WindowLeft();  // 1-based screen coordinates of the window
 int WindowTop();
 
-// The cursor's shape: shown or hidden, and its height in percent of a cell.
+// The cursor's shape: shown or hidden, and its height in percent of a cell
+// (1 to 100, a value outside taken as the nearer end).
 void SetCursorShape(bool visible, int percent);
 bool CursorVisible();
 int CursorPercent();

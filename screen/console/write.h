@@ -56,5 +56,7 @@ ConsoleCursorSpan ConsoleCursorNow();
 // drawing nothing: where CRs, LFs (y + 1, at most the bottom row) and runs
 // of glyphs that all stay left of the right column leave it.
 void ConsolePlaceCursor(int x, int y);
-// 0-based screen coordinates; clipped to the screen; the cursor untouched.
+// Writes `text` in TextAttribute at 0-based screen coordinates, clipped to
+// the screen, the cursor untouched; does nothing while the console keeps no
+// picture (model.h).
 void PutTextAt(int column0, int row0, std::string_view text);

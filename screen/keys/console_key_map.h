@@ -18,4 +18,6 @@
 
 #include "platform/cell_console.h"
 
+// Appends the PC keys of `key` to `keys`, by the table above; nothing for a
+// key it drops.
 void AppendPcKeys(const platform::ConsoleKey& key, std::string& keys);

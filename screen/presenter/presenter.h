@@ -7,8 +7,10 @@
 // standard error as text.
 #include <string_view>
 
-// Decide headless or terminal and take the terminal (raw mode).  Registers
-// the console's restore as an exit procedure.  `forceHeadless` for /S.
+// Takes the sysop's terminal (raw mode), or the cell console, when there is
+// one; otherwise, and always with `forceHeadless` (/S), the console stays
+// headless.  A taken terminal's restore is registered as an exit procedure.
+// Only the first call does anything.
 void ConsoleInit(bool forceHeadless);
 bool ConsoleIsHeadless();
 
@@ -20,10 +22,13 @@ void ConsoleLetGoOfTerminal();
 
 // Bring the terminal up to date with the model now.
 void PresenterFlush();
-// Cheap; flushes when the last flush is ~20 ms old.  Called by the model's
-// write paths so long outputs still show progress.
+// Flushes when the last flush is at least 20 ms old, looking at the clock
+// only every 256th call, so that it is cheap enough for every write.  The
+// model's write paths call it so long outputs still show progress.
 void PresenterMaybeFlush();
-// Last picture, original terminal mode, cursor visible, colours reset.
+// Hands the terminal back: the last picture, the terminal's own mode, the
+// cursor visible below what the door showed, colours reset; the console is
+// headless afterwards.  Nothing when headless already.
 void PresenterRestore();
 
 // A tone of `hz` for `ms`, returning at its end.  The picture is brought

@@ -48,6 +48,7 @@ struct FarewellPlan {
   int removeRow = -1;   // the row taken out first, -1 for none
   bool scroll = false;  // the prompt goes on a new line below the last row
 };
-// `holdsText[t]` for the terminal rows that show the model (`shownRows` of
-// them, from the top); the terminal's other rows are blank.
+// The plan for a terminal of `terminalRows` rows: `holdsText[t]` for the
+// terminal rows that show the model (`shownRows` of them, from the top);
+// the terminal's other rows are blank.
 FarewellPlan PlanFarewell(const bool* holdsText, int shownRows, int terminalRows);

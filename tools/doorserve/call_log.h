@@ -27,11 +27,17 @@ struct CallRecord {
   std::string instead;  // when no door ran: why
 };
 
+// The line when the call comes and is given a node; each line here ends in
+// "\n".
 std::string CallStartLine(const CallRecord& call);
-// How the call ended: in the door's words when it gave them, else what its
-// exit code means.
+// The line when the call ends: how it ended in the door's words when it
+// gave them, else what its exit code means; "no door" and why when none
+// ran.
 std::string CallLogLine(const CallRecord& call);
+// The line for a caller turned away, `why` saying why.
 std::string RefusedCallLine(const CallRecord& call, const std::string& why);
 
-// What a door's exit code means, in the words of the README's table.
+// What a door's exit code means, in a few words (the README's table says
+// more); a signal's end (or on Windows a console event's) in the system's
+// words, and "unknown exit code" for any other.
 std::string ExitCodeMeaning(int code);

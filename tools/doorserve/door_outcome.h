@@ -26,14 +26,14 @@ struct DoorCallLine {
   std::string summary;  // from it on, "; " included; empty when none
 };
 
-// False when `line` (without its newline; a CR before it is allowed) is
-// not such a line.  A name holding quotes is taken up to the last quote
-// that the minutes follow.
+// Reads `line` (without its newline; a CR before it is allowed) into `out`;
+// false when it is not such a line.  A name holding quotes is taken up to
+// the last quote that the minutes follow.
 bool ParseDoorCallLine(std::string_view line, DoorCallLine& out);
 
-// The outcome the door gave (without its summaries, which are longer than
-// a log line of doorserve's should be) for a call that ended with
-// `exitCode`, from the text of the call's log file: its last whole line, when that line reads as
-// above and names the same exit code; empty otherwise (no line, a cut
-// line, or a door that was ended before it could write one).
+// The outcome the door gave (without its summaries, which are longer than a
+// log line of doorserve's should be) for a call that ended with `exitCode`,
+// from the text of the call's log file: its last whole line, when that line
+// reads as above and names the same exit code; empty otherwise (no line, a
+// cut line, or a door that was ended before it could write one).
 std::string DoorOutcome(std::string_view logText, int exitCode);

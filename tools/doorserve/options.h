@@ -20,15 +20,16 @@ struct ServeOptions {
 // The door keeps its node number in a byte: nodes 1 to 255.
 constexpr int kMaxNodes = 255;
 
-// The options as given; false on an unknown option or a bad value, with
-// *why saying which and what is wrong ("--port 99999: port must be 1 to
-// 65535, or 0 for any free port").
+// Reads the command line into `options`; false on an unknown option or a
+// bad value, with *why saying which and what is wrong ("--port 99999: port
+// must be 1 to 65535, or 0 for any free port").
 bool ParseServeOptions(int argc, char** argv, ServeOptions& options, std::string* why);
 
-// What the options name on this machine: the door a program file, the
-// door log one to append to (the node directory is NodeDirectories').  Fills in the door's default
-// (`ansi` beside `self`, doorserve's own program file, with its
-// extension).  False with *why when one is not.
+// Whether what the options name is there on this machine: the door a
+// program file, the door log one to append to (the node directory is
+// NodeDirectories').  Fills in the door's default first (`ansi` beside
+// `self`, doorserve's own program file, with its extension).  False with
+// *why when one is not.
 bool CheckServeSetup(ServeOptions& options, const std::string& self, std::string* why);
 
 // Parameters split on blanks and tabs, as --door-args takes them (no
