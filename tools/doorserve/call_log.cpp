@@ -13,7 +13,7 @@ std::string ExitCodeMeaning(int code) {
   switch (code) {
     case exitcode::Normal: return "normal end";
     case exitcode::ConfigMissing: return "configuration file missing";
-    case exitcode::ConfigBad: return "configuration file too short or bad drop-file kind";
+    case exitcode::ConfigBad: return "bad configuration or command line";
     case exitcode::FileUnreadable: return "configuration or drop file unreadable";
     case exitcode::DropFileMissing: return "drop file missing";
     case exitcode::PortNotOpened: return "line not opened";
